@@ -1,0 +1,15 @@
+if(QVX_SANITIZE STREQUAL "asan")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(QVX_SANITIZE STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT QVX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "QVX_SANITIZE must be asan, tsan or empty, not '${QVX_SANITIZE}'")
+endif()
+
+if(QVX_FUZZ)
+  # The libraries are instrumented for coverage; only the fuzz programs link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

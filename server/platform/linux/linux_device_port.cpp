@@ -1,0 +1,79 @@
+// The board link on Linux: a hidraw node or character device opened with open(), or a SOCK_SEQPACKET
+// Unix socket (the simulator) reached with connect(). All three deliver one block per read; poll()
+// bounds each transfer by its time-out, and a transfer that times out was never started, so there
+// is nothing to cancel.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/device_port.h"
+#include "platform/linux/unique_fd.h"
+
+namespace qvx {
+namespace {
+
+UniqueFd ConnectSeqpacket(const std::string& path) {
+  sockaddr_un addr{};
+  if (path.size() >= sizeof(addr.sun_path)) return {};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  UniqueFd fd{::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+  if (!fd.valid()) return {};
+  // A local connect either succeeds or fails at once; it never stays in progress.
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) return {};
+  return fd;
+}
+
+// Waits until fd is ready for `events`; false on time-out, error or hang-up without data.
+bool WaitReady(int fd, short events, uint32_t timeoutMs) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int r = ::poll(&p, 1, static_cast<int>(timeoutMs));
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0 && (p.revents & events) != 0;
+  }
+}
+
+class LinuxDevicePort final : public DevicePort {
+ public:
+  bool Open(const std::string& path) override {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+      fd_ = ConnectSeqpacket(path);
+    } else {
+      fd_ = UniqueFd{::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    }
+    return fd_.valid();
+  }
+
+  void Close() override { fd_.reset(); }
+
+  int Read(uint8_t* buffer, int length, uint32_t timeoutMs) override {
+    if (!fd_.valid() || !WaitReady(fd_.get(), POLLIN, timeoutMs)) return 0;
+    const ssize_t n = ::read(fd_.get(), buffer, static_cast<size_t>(length));
+    return n > 0 ? static_cast<int>(n) : 0;
+  }
+
+  int Write(const uint8_t* buffer, int length, uint32_t timeoutMs) override {
+    if (!fd_.valid() || !WaitReady(fd_.get(), POLLOUT, timeoutMs)) return 0;
+    const ssize_t n = ::write(fd_.get(), buffer, static_cast<size_t>(length));
+    return n > 0 ? static_cast<int>(n) : 0;
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<DevicePort> MakeSystemDevicePort() { return std::make_unique<LinuxDevicePort>(); }
+
+const char* DefaultDevicePath() { return "/dev/Test03Device0"; }
+
+}  // namespace qvx

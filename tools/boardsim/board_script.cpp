@@ -1,0 +1,268 @@
+#include "board_script.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <utility>
+
+namespace qvx::sim {
+namespace {
+
+// Statements meant for the program under test. The simulator accepts and ignores them; the
+// replay harness acts on them.
+const std::set<std::string, std::less<>> kUiCommands = {"exit", "rightclick"};
+const std::set<std::string, std::less<>> kUiMessages = {"reload"};
+
+struct ParseFailure {
+  std::string message;
+};
+
+std::vector<std::string> SplitWords(std::string_view line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+    if (j > i) words.emplace_back(line.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+int64_t ParseInteger(const std::string& word, int64_t lo, int64_t hi, const char* what) {
+  int64_t v = 0;
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, v);
+  if (ec != std::errc() || ptr != end) throw ParseFailure{std::string(what) + " '" + word + "' is not a whole number"};
+  if (v < lo || v > hi) {
+    throw ParseFailure{std::string(what) + " " + word + " is outside " + std::to_string(lo) + ".." + std::to_string(hi)};
+  }
+  return v;
+}
+
+uint8_t ParseHexByte(const std::string& word) {
+  std::string_view digits = word;
+  if (digits.size() > 2 && (digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X")) digits.remove_prefix(2);
+  unsigned v = 0;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, v, 16);
+  if (digits.empty() || digits.size() > 2 || ec != std::errc() || ptr != end) {
+    throw ParseFailure{"'" + word + "' is not a hex byte"};
+  }
+  return static_cast<uint8_t>(v);
+}
+
+// start + (end - start) * dt / span, rounded half away from zero.
+int64_t Interpolate(int64_t start, int64_t end, int64_t dt, int64_t span) {
+  if (span == 0) return end;
+  const int64_t num = (end - start) * dt;
+  const int64_t mag = (2 * (num < 0 ? -num : num) + span) / (2 * span);
+  return start + (num < 0 ? -mag : mag);
+}
+
+class Compiler {
+ public:
+  BoardScript Finish() {
+    script_.endTime = now_;
+    return std::move(script_);
+  }
+
+  void Statement(int line, const std::vector<std::string>& w) {
+    line_ = line;
+    const std::string& op = w[0];
+    if (op == "extent") {
+      Arity(w, 3);
+      extentX_ = static_cast<int32_t>(ParseInteger(w[1], 0, 65535, "X extent"));
+      const auto y = static_cast<int32_t>(ParseInteger(w[2], 0, 65535, "Y extent"));
+      Emit(EventKind::SetExtent).a = extentX_;
+      script_.events.back().b = y;
+    } else if (op == "ad") {
+      Arity(w, 2);
+      Emit(EventKind::SetAd).a = static_cast<int32_t>(ParseInteger(w[1], 0, 255, "AD value"));
+    } else if (op == "keys") {
+      Arity(w, 5);
+      for (size_t k = 0; k < 4; ++k) keyBytes_[k] = ParseHexByte(w[k + 1]);
+      Emit(EventKind::SetReplyKeys).keys = keyBytes_;
+    } else if (op == "latency") {
+      Arity(w, 2);
+      Emit(EventKind::SetLatency).a = static_cast<int32_t>(ParseInteger(w[1], 0, 600000, "latency"));
+    } else if (op == "mute") {
+      Arity(w, 2);
+      if (w[1] != "on" && w[1] != "off") throw ParseFailure{"mute takes on or off"};
+      Emit(EventKind::SetMute).a = w[1] == "on" ? 1 : 0;
+    } else if (op == "at") {
+      Arity(w, 2);
+      const int64_t t = ParseInteger(w[1], 0, kMaxTime, "time");
+      if (t < now_) {
+        throw ParseFailure{"at " + w[1] + " lies before the current time " + std::to_string(now_)};
+      }
+      now_ = t;
+    } else if (op == "wait") {
+      Arity(w, 2);
+      Advance(ParseInteger(w[1], 0, kMaxTime, "wait"));
+    } else if (op == "touch") {
+      Arity(w, 3);
+      const auto x = X(w[1]);
+      const auto y = Y(w[2]);
+      Report(wire::kStatusTouch, x, y, x, y, {kDefaultWeight, kDefaultWeight, kDefaultWeight, kDefaultWeight});
+    } else if (op == "touch2") {
+      if (w.size() != 5 && w.size() != 9) throw ParseFailure{"touch2 takes X1 Y1 X2 Y2 and optionally four weight bytes"};
+      std::array<uint8_t, 4> weights{kDefaultWeight, kDefaultWeight, kDefaultWeight, kDefaultWeight};
+      if (w.size() == 9) {
+        for (size_t i = 0; i < 4; ++i) weights[i] = static_cast<uint8_t>(ParseInteger(w[5 + i], 0, 255, "weight"));
+      }
+      Report(wire::kStatusTouch, X(w[1]), Y(w[2]), X(w[3]), Y(w[4]), weights);
+    } else if (op == "multi") {
+      Arity(w, 5);
+      Report(wire::kStatusMultiTouch, X(w[1]), Y(w[2]), X(w[3]), Y(w[4]),
+             {kDefaultWeight, kDefaultWeight, kDefaultWeight, kDefaultWeight});
+    } else if (op == "release" || op == "idle") {
+      Arity(w, 1);
+      wire::ReportFields f;
+      f.status = op == "release" ? wire::kStatusRelease : wire::kStatusIdle;
+      f.keys = keyBytes_;
+      EmitReport(wire::BuildReport(f), wire::kReportSize);
+    } else if (op == "raw") {
+      if (w.size() < 2 || w.size() > 33) throw ParseFailure{"raw takes 1 to 32 hex bytes"};
+      wire::Block block{};
+      for (size_t i = 1; i < w.size(); ++i) block[i - 1] = ParseHexByte(w[i]);
+      EmitReport(block, static_cast<int>(w.size() - 1));
+    } else if (op == "key") {
+      Arity(w, 3);
+      const auto n = static_cast<size_t>(ParseInteger(w[1], 1, 4, "edge key"));
+      if (w[2] != "down" && w[2] != "up") throw ParseFailure{"key N takes down or up"};
+      keyBytes_[n - 1] = w[2] == "down" ? wire::kKeyDown : wire::kKeyUp;
+    } else if (op == "stroke" || op == "hold") {
+      Stream(w);
+    } else if (op == "unplug" || op == "plug") {
+      Arity(w, 1);
+      Emit(op == "unplug" ? EventKind::Unplug : EventKind::Plug);
+    } else if (op == "command") {
+      Arity(w, 2);
+      if (!kUiCommands.contains(w[1])) throw ParseFailure{"unknown command '" + w[1] + "'"};
+      Emit(EventKind::Ui).words = w;
+    } else if (op == "message") {
+      Arity(w, 2);
+      if (!kUiMessages.contains(w[1])) throw ParseFailure{"unknown message '" + w[1] + "'"};
+      Emit(EventKind::Ui).words = w;
+    } else if (op == "setting") {
+      if (w.size() < 3) throw ParseFailure{"setting takes a NAME and a VALUE"};
+      Emit(EventKind::Ui).words = w;
+    } else {
+      throw ParseFailure{"unknown statement '" + op + "'"};
+    }
+  }
+
+ private:
+  static constexpr int64_t kMaxTime = int64_t{1} << 40;
+  static constexpr size_t kMaxEvents = 1'000'000;  // about 80 minutes of a stroke at 5 ms
+
+  static void Arity(const std::vector<std::string>& w, size_t n) {
+    if (w.size() != n) {
+      throw ParseFailure{w[0] + " takes " + std::to_string(n - 1) + " argument" + (n == 2 ? "" : "s")};
+    }
+  }
+
+  void Advance(int64_t ms) {
+    if (now_ + ms > kMaxTime) throw ParseFailure{"the script runs past the end of time"};
+    now_ += ms;
+  }
+
+  static uint16_t X(const std::string& word) { return static_cast<uint16_t>(ParseInteger(word, 0, 65535, "X")); }
+
+  // Y on the wire carries the X extent added, so it must still fit in 16 bits with it.
+  uint16_t Y(const std::string& word) const {
+    const int64_t y = ParseInteger(word, 0, 65535 - extentX_, "Y (with the X extent added on the wire)");
+    return static_cast<uint16_t>(y + extentX_);
+  }
+
+  ScriptEvent& Emit(EventKind kind) {
+    if (script_.events.size() >= kMaxEvents) {
+      throw ParseFailure{"the script has more than " + std::to_string(kMaxEvents) + " events"};
+    }
+    ScriptEvent e;
+    e.time = now_;
+    e.line = line_;
+    e.kind = kind;
+    script_.events.push_back(std::move(e));
+    return script_.events.back();
+  }
+
+  void EmitReport(const wire::Block& block, int length) {
+    ScriptEvent& e = Emit(EventKind::Report);
+    e.block = block;
+    e.blockLength = length;
+  }
+
+  void Report(uint8_t status, uint16_t x1, uint16_t y1Wire, uint16_t x2, uint16_t y2Wire,
+              const std::array<uint8_t, 4>& weights) {
+    wire::ReportFields f;
+    f.status = status;
+    f.weightBytes = weights;
+    f.x1 = x1;
+    f.x2 = x2;
+    f.y1Wire = y1Wire;
+    f.y2Wire = y2Wire;
+    f.keys = keyBytes_;
+    EmitReport(wire::BuildReport(f), wire::kReportSize);
+  }
+
+  // stroke X1 Y1 X2 Y2 MS [every N] and hold X Y MS [every N]: touch reports at t0, t0+N, ... below
+  // t0+MS, then the end point at t0+MS.
+  void Stream(const std::vector<std::string>& w) {
+    const bool stroke = w[0] == "stroke";
+    const size_t fixed = stroke ? 6 : 4;
+    if (w.size() != fixed && !(w.size() == fixed + 2 && w[fixed] == "every")) {
+      throw ParseFailure{stroke ? "stroke takes X1 Y1 X2 Y2 MS [every N]" : "hold takes X Y MS [every N]"};
+    }
+    const int64_t x1 = X(w[1]), y1 = Y(w[2]) - extentX_;
+    const int64_t x2 = stroke ? X(w[3]) : x1, y2 = stroke ? Y(w[4]) - extentX_ : y1;
+    const int64_t span = ParseInteger(w[fixed - 1], 0, kMaxTime, "duration");
+    const int64_t every = w.size() > fixed ? ParseInteger(w[fixed + 1], 1, kMaxTime, "every") : kDefaultStreamEveryMs;
+    const int64_t t0 = now_;
+    if (t0 + span > kMaxTime) throw ParseFailure{"the script runs past the end of time"};
+    const std::array<uint8_t, 4> weights{kDefaultWeight, kDefaultWeight, kDefaultWeight, kDefaultWeight};
+    auto point = [&](int64_t dt) {
+      now_ = t0 + dt;
+      const auto x = static_cast<uint16_t>(Interpolate(x1, x2, dt, span));
+      const auto y = static_cast<uint16_t>(Interpolate(y1, y2, dt, span) + extentX_);
+      Report(wire::kStatusTouch, x, y, x, y, weights);
+    };
+    for (int64_t dt = 0; dt < span; dt += every) point(dt);
+    point(span);
+  }
+
+  BoardScript script_;
+  int64_t now_ = 0;
+  int line_ = 0;
+  int32_t extentX_ = kDefaultExtent;
+  wire::KeyBytes keyBytes_{wire::kKeyUp, wire::kKeyUp, wire::kKeyUp, wire::kKeyUp};
+};
+
+}  // namespace
+
+ParseResult ParseBoardScript(std::string_view text) {
+  Compiler compiler;
+  int line = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view content = text.substr(pos, eol - pos);
+    ++line;
+    pos = eol + 1;
+    if (const size_t hash = content.find('#'); hash != std::string_view::npos) content = content.substr(0, hash);
+    const std::vector<std::string> words = SplitWords(content);
+    if (words.empty()) continue;
+    try {
+      compiler.Statement(line, words);
+    } catch (const ParseFailure& failure) {
+      return {std::nullopt, "line " + std::to_string(line) + ": " + failure.message};
+    }
+  }
+  return {compiler.Finish(), {}};
+}
+
+}  // namespace qvx::sim
