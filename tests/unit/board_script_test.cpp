@@ -1,0 +1,158 @@
+#include "board_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/simulated_board.h"
+
+namespace qvx::sim {
+namespace {
+
+using test::ParseOrDie;
+
+std::vector<const ScriptEvent*> Reports(const BoardScript& s) {
+  std::vector<const ScriptEvent*> out;
+  for (const ScriptEvent& e : s.events) {
+    if (e.kind == EventKind::Report) out.push_back(&e);
+  }
+  return out;
+}
+
+TEST(BoardScript, InvalidLinesNameTheirLine) {
+  struct Row {
+    const char* script;
+    const char* error;
+  } rows[] = {
+      {"touch 1 2\nbogus\n", "line 2: unknown statement 'bogus'"},
+      {"\n# comment\ntouch 1\n", "line 3: touch takes 2 arguments"},
+      {"touch -1 2\n", "line 1: X -1 is outside 0..65535"},
+      {"touch 1x 2\n", "line 1: X '1x' is not a whole number"},
+      {"extent 60000 100\ntouch 1 6000\n", "line 2: Y (with the X extent added on the wire) 6000 is outside 0..5535"},
+      {"at 50\nat 40\n", "line 2: at 40 lies before the current time 50"},
+      {"keys BA BA BA XYZ\n", "line 1: 'XYZ' is not a hex byte"},
+      {"raw\n", "line 1: raw takes 1 to 32 hex bytes"},
+      {"raw 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n",
+       "line 1: raw takes 1 to 32 hex bytes"},
+      {"key 5 down\n", "line 1: edge key 5 is outside 1..4"},
+      {"key 1 sideways\n", "line 1: key N takes down or up"},
+      {"mute maybe\n", "line 1: mute takes on or off"},
+      {"stroke 0 0 10 10 50 each 5\n", "line 1: stroke takes X1 Y1 X2 Y2 MS [every N]"},
+      {"hold 0 0 50 every 0\n", "line 1: every 0 is outside 1..1099511627776"},
+      {"command dance\n", "line 1: unknown command 'dance'"},
+      {"touch2 1 2 3 4 100 100\n", "line 1: touch2 takes X1 Y1 X2 Y2 and optionally four weight bytes"},
+      {"touch2 1 2 3 4 100 100 100 256\n", "line 1: weight 256 is outside 0..255"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    const ParseResult r = ParseBoardScript(row.script);
+    EXPECT_FALSE(r.script);
+    EXPECT_EQ(r.error, row.error);
+  }
+}
+
+TEST(BoardScript, ClockAndSetupStatements) {
+  const BoardScript s = ParseOrDie(
+      "extent 2000 1000   # trailing comment\n"
+      "wait 10\n\tidle\r\n"
+      "at 100\n"
+      "mute on\n"
+      "wait 5\n"
+      "command exit\n"
+      "setting DevicePath /dev/some board\n");
+  ASSERT_EQ(s.events.size(), 5u);
+  EXPECT_EQ(s.events[0].kind, EventKind::SetExtent);
+  EXPECT_EQ(s.events[0].a, 2000);
+  EXPECT_EQ(s.events[0].b, 1000);
+  EXPECT_EQ(s.events[1].time, 10);
+  EXPECT_EQ(s.events[1].line, 3);
+  EXPECT_EQ(s.events[2].kind, EventKind::SetMute);
+  EXPECT_EQ(s.events[2].time, 100);
+  EXPECT_EQ(s.events[3].kind, EventKind::Ui);
+  EXPECT_EQ(s.events[3].time, 105);
+  EXPECT_EQ(s.events[4].words, (std::vector<std::string>{"setting", "DevicePath", "/dev/some", "board"}));
+  EXPECT_EQ(s.endTime, 105);
+}
+
+TEST(BoardScript, ReportsCarryTheExtentOnYAndTheCurrentKeys) {
+  const BoardScript s = ParseOrDie(
+      "extent 1000 800\n"
+      "touch 10 20\n"
+      "key 3 down\n"
+      "touch2 1 2 3 4 30 10 9 255\n"
+      "keys BD 00 BA 7F\n"
+      "multi 5 6 7 8\n"
+      "release\n"
+      "raw 88 B6\n");
+  const auto reports = Reports(s);
+  ASSERT_EQ(reports.size(), 5u);
+  const wire::ReportFields touch = wire::ParseReport(reports[0]->block);
+  EXPECT_EQ(touch.status, wire::kStatusTouch);
+  EXPECT_EQ(touch.x1, 10);
+  EXPECT_EQ(touch.x2, 10);
+  EXPECT_EQ(touch.y1Wire, 1020);
+  EXPECT_EQ(touch.weightBytes, (std::array<uint8_t, 4>{100, 100, 100, 100}));
+  EXPECT_EQ(touch.keys, (wire::KeyBytes{0xBA, 0xBA, 0xBA, 0xBA}));
+  EXPECT_TRUE(wire::HasReportMarkerAndChecksum(reports[0]->block));
+
+  const wire::ReportFields two = wire::ParseReport(reports[1]->block);
+  EXPECT_EQ(two.x1, 1);
+  EXPECT_EQ(two.y1Wire, 1002);
+  EXPECT_EQ(two.x2, 3);
+  EXPECT_EQ(two.y2Wire, 1004);
+  EXPECT_EQ(two.weightBytes, (std::array<uint8_t, 4>{30, 10, 9, 255}));
+  EXPECT_EQ(two.keys, (wire::KeyBytes{0xBA, 0xBA, 0xBD, 0xBA}));
+
+  EXPECT_EQ(wire::ParseReport(reports[2]->block).status, wire::kStatusMultiTouch);
+  EXPECT_EQ(wire::ParseReport(reports[2]->block).keys, (wire::KeyBytes{0xBD, 0x00, 0xBA, 0x7F}));
+  const wire::ReportFields release = wire::ParseReport(reports[3]->block);
+  EXPECT_EQ(release.status, wire::kStatusRelease);
+  EXPECT_EQ(release.weightBytes, (std::array<uint8_t, 4>{}));
+  EXPECT_EQ(release.x1 + release.y1Wire + release.x2 + release.y2Wire, 0);
+
+  EXPECT_EQ(reports[4]->blockLength, 2);  // raw: exactly as given, no checksum fixing
+  EXPECT_EQ(reports[4]->block[1], 0xB6);
+  EXPECT_EQ(reports[4]->block[3], 0x00);
+}
+
+TEST(BoardScript, StrokeSamplesTheLineAndEndsOnItsEndPoint) {
+  const BoardScript s = ParseOrDie("extent 100 100\nat 7\nstroke 0 10 10 0 12 every 5\nidle\n");
+  const auto reports = Reports(s);
+  struct Point {
+    int64_t t;
+    int x, y;
+  };
+  // dt 0, 5, 10 then the end at 12: x = 10*dt/12 -> 0, 4.17, 8.33; y = 10 - that, half away from zero.
+  const Point expected[] = {{7, 0, 10}, {12, 4, 6}, {17, 8, 2}, {19, 10, 0}, {19, 0, 0}};
+  ASSERT_EQ(reports.size(), std::size(expected));
+  for (size_t i = 0; i + 1 < reports.size(); ++i) {
+    SCOPED_TRACE(i);
+    const wire::ReportFields f = wire::ParseReport(reports[i]->block);
+    EXPECT_EQ(reports[i]->time, expected[i].t);
+    EXPECT_EQ(f.x1, expected[i].x);
+    EXPECT_EQ(f.y1Wire - 100, expected[i].y);
+  }
+  EXPECT_EQ(reports.back()->time, 19);  // the stream moved the clock to its end
+}
+
+TEST(BoardScript, StreamPointsRoundHalfAwayFromZero) {
+  struct Row {
+    const char* script;
+    std::vector<int> xs;
+  } rows[] = {
+      {"hold 7 7 0\n", {7}},                        // a stream of no length is its end point only
+      {"stroke 0 0 3 0 2 every 1\n", {0, 2, 3}},    // 0 + 1.5 -> 2
+      {"stroke 3 0 0 0 2 every 1\n", {3, 1, 0}},    // 3 + (-1.5 -> -2)
+      {"hold 9 9 10\n", {9, 9, 9}},                 // every 5 by default: t0, t0 + 5, end
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    std::vector<int> xs;
+    for (const ScriptEvent* e : Reports(ParseOrDie(row.script))) xs.push_back(wire::ParseReport(e->block).x1);
+    EXPECT_EQ(xs, row.xs);
+  }
+}
+
+}  // namespace
+}  // namespace qvx::sim
