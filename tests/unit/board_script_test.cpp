@@ -148,8 +148,9 @@ TEST(BoardScript, StreamPointsRoundHalfAwayFromZero) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.script);
+    const BoardScript script = ParseOrDie(row.script);
     std::vector<int> xs;
-    for (const ScriptEvent* e : Reports(ParseOrDie(row.script))) xs.push_back(wire::ParseReport(e->block).x1);
+    for (const ScriptEvent* e : Reports(script)) xs.push_back(wire::ParseReport(e->block).x1);
     EXPECT_EQ(xs, row.xs);
   }
 }

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Every test on a fresh Debian machine: installs what is needed, then builds and tests the native,
+# sanitizer (ASan+UBSan, TSan) and Windows (mingw-w64, under Wine) presets, and runs each fuzzer
+# for a bounded time.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh all
+
+jobs=$(nproc 2>/dev/null || echo 2)
+fuzz_seconds=${QVX_FUZZ_SECONDS:-30}
+
+run_preset() {
+  echo "=== $1 ==="
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
+}
+
+run_preset native
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_preset asan
+# TSan needs the address space unrandomised on kernels with large mmap randomisation.
+TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R sh -c 'cmake --preset tsan >/dev/null &&
+  cmake --build --preset tsan -j "$0" && ctest --preset tsan -j "$0"' "$jobs"
+run_preset windows
+WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+
+echo "=== fuzz ==="
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+mkdir -p build/fuzz/corpus
+for target in fuzz_pen_report fuzz_board_reply fuzz_board_script; do
+  mkdir -p "build/fuzz/corpus/$target"
+  "build/fuzz/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -max_len=512 \
+    "build/fuzz/corpus/$target" tests/fuzz/seeds/"$target" 2>&1 | tail -1
+done
+echo "all tests passed"
