@@ -16,11 +16,16 @@ run_preset() {
   ctest --preset "$1" -j "$jobs"
 }
 
+# TSan needs the address space unrandomised on kernels with large mmap randomisation.
+norandom=""
+setarch "$(uname -m)" -R true 2>/dev/null && norandom="setarch $(uname -m) -R"
+
 run_preset native
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_preset asan
-# TSan needs the address space unrandomised on kernels with large mmap randomisation.
-TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R sh -c 'cmake --preset tsan >/dev/null &&
-  cmake --build --preset tsan -j "$0" && ctest --preset tsan -j "$0"' "$jobs"
+echo "=== tsan ==="
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 $norandom ctest --preset tsan -j "$jobs"
 run_preset windows
 WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
 
