@@ -44,7 +44,8 @@ class LinuxDevicePort final : public DevicePort {
  public:
   bool Open(const std::string& path) override {
     struct stat st{};
-    if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+    isSocket_ = ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    if (isSocket_) {
       fd_ = ConnectSeqpacket(path);
     } else {
       fd_ = UniqueFd{::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
@@ -62,12 +63,15 @@ class LinuxDevicePort final : public DevicePort {
 
   int Write(const uint8_t* buffer, int length, uint32_t timeoutMs) override {
     if (!fd_.valid() || !WaitReady(fd_.get(), POLLOUT, timeoutMs)) return 0;
-    const ssize_t n = ::write(fd_.get(), buffer, static_cast<size_t>(length));
+    // A peer that has gone away must fail the write, not raise SIGPIPE in the server.
+    const ssize_t n = isSocket_ ? ::send(fd_.get(), buffer, static_cast<size_t>(length), MSG_NOSIGNAL)
+                                : ::write(fd_.get(), buffer, static_cast<size_t>(length));
     return n > 0 ? static_cast<int>(n) : 0;
   }
 
  private:
   UniqueFd fd_;
+  bool isSocket_ = false;
 };
 
 }  // namespace
