@@ -1,0 +1,180 @@
+#include "engine/pointer_injector.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace qvx {
+namespace {
+
+constexpr uint32_t kMoveFlags = mouse_flags::kAbsolute | mouse_flags::kMove;
+
+int32_t Smooth(int32_t previous, int32_t target, int32_t step) {
+  const int32_t d = target - previous;  // both in 0..65535: no overflow
+  // Integer division truncates toward zero, as the halving must.
+  return std::abs(d) >= step ? previous + d / 2 : target;
+}
+
+}  // namespace
+
+void PointerInjector::ClickRecord::FillOnce(AbsolutePoint a, double x, double y) {
+  if (filled) return;
+  filled = true;
+  absolute = a;
+  board = {x, y};
+}
+
+void PointerInjector::ClickRecord::Record(AbsolutePoint a, double x, double y, uint32_t now) {
+  absolute = a;
+  board = {x, y};
+  time = now;
+}
+
+double PointerInjector::ClickRecord::DistanceSquared(double x, double y) const {
+  const double dx = x - board.x;
+  const double dy = y - board.y;
+  return dx * dx + dy * dy;
+}
+
+bool PointerInjector::ClickRecord::Within(uint32_t now, uint32_t window) const {
+  // Unsigned, so a tick count that wrapped since the click still measures the true interval.
+  return static_cast<uint32_t>(now - time) <= window;
+}
+
+PointerInjector::PointerInjector(const CalibrationData& calibration, const ServerSettings& settings,
+                                 InputPort& input, Clock& clock)
+    : calibration_(calibration), settings_(settings), input_(input), clock_(clock) {}
+
+void PointerInjector::ResetDialogState() {
+  lastButton_ = 0;
+  dragMoves_ = 0;
+}
+
+bool PointerInjector::InjectPointer(double x, double y, int kind) {
+  if (kind < pointer_kind::kDragMove || kind > pointer_kind::kPlainMove) return false;
+
+  const uint32_t now = clock_.GetTickCount();
+  if (!started_) {
+    started_ = true;
+    lastInjectionTime_ = now;
+  }
+
+  const Event event = Prepare(MapToAbsolute(calibration_, x, y), kind);
+
+  switch (settings_.TouchMode.Load()) {
+    case touch_mode::kClicksOnly:
+      ClicksOnly(x, y, kind, event, now);
+      break;
+    case touch_mode::kClicksAndDragging:
+      if (!ClicksAndDragging(x, y, kind, event, now)) return false;
+      break;
+    default:
+      break;  // an unknown mode injects nothing
+  }
+
+  lastInjectionTime_ = now;
+  return true;
+}
+
+PointerInjector::Event PointerInjector::Prepare(AbsolutePoint mapped, int kind) {
+  Event event{0, mapped};
+  switch (kind) {
+    case pointer_kind::kDragMove:
+      // A move with no left down since the last left up would be an event with no flags and no
+      // effect, so none is sent at all.
+      if (lastButton_ == 1 && dragMoves_ > 0) {
+        event.point.x = Smooth(previous_.x, mapped.x, kSmoothingStep);
+        event.point.y = Smooth(previous_.y, mapped.y, kSmoothingStep);
+        // Saturates rather than overflowing into "no left down" after 2^31 moves of one drag.
+        if (dragMoves_ < std::numeric_limits<int32_t>::max()) ++dragMoves_;
+        previous_ = event.point;
+        event.flags = kMoveFlags;
+      }
+      break;
+    case pointer_kind::kLeftDown:
+      lastButton_ = 1;
+      previous_ = mapped;
+      dragMoves_ = 1;
+      event.flags = kMoveFlags | mouse_flags::kLeftDown;
+      break;
+    case pointer_kind::kLeftUp:
+      lastButton_ = 0;
+      previous_ = {0, 0};
+      dragMoves_ = 0;
+      event.flags = kMoveFlags | mouse_flags::kLeftUp;
+      break;
+    case pointer_kind::kRightDown:
+      event.flags = kMoveFlags | mouse_flags::kRightDown;
+      break;
+    case pointer_kind::kRightUp:
+      event.flags = kMoveFlags | mouse_flags::kRightUp;
+      break;
+    case pointer_kind::kPlainMove:
+      event.flags = kMoveFlags;
+      break;
+    default:
+      break;
+  }
+  return event;
+}
+
+void PointerInjector::ClicksOnly(double x, double y, int kind, const Event& event, uint32_t now) {
+  // Neither dragging nor right clicks reach the desktop in this mode.
+  if (kind != pointer_kind::kLeftDown && kind != pointer_kind::kLeftUp) return;
+
+  ClickRecord& click = clicksOnlyRecord_;
+  click.FillOnce(event.point, x, y);
+  const bool near = click.DistanceSquared(x, y) <= kSnapDistanceSquared;
+
+  if (kind == pointer_kind::kLeftDown) {
+    if (near && click.Within(now, input_.GetDoubleClickTime())) {
+      Send(event.flags, click.absolute);
+      click.time = now;
+    } else {
+      Send(event.flags, event.point);
+      click.Record(event.point, x, y, now);
+    }
+  } else {
+    Send(event.flags, near ? click.absolute : event.point);
+  }
+}
+
+bool PointerInjector::ClicksAndDragging(double x, double y, int kind, const Event& event, uint32_t now) {
+  ClickRecord& click = draggingRecord_;
+  click.FillOnce(event.point, x, y);
+
+  switch (kind) {
+    case pointer_kind::kLeftDown:
+      // Strictly inside here, unlike the clicks-only mode.
+      if (!movedAway_ && click.DistanceSquared(x, y) < kSnapDistanceSquared &&
+          click.Within(now, input_.GetDoubleClickTime())) {
+        Send(event.flags, click.absolute);  // the click time is kept, so a third tap does not snap
+      } else {
+        Send(event.flags, event.point);
+        click.Record(event.point, x, y, now);
+      }
+      movedAway_ = false;
+      return true;
+    case pointer_kind::kDragMove: {
+      if (!movedAway_ && click.DistanceSquared(x, y) > kSnapDistanceSquared) movedAway_ = true;
+      const auto sinceLast = static_cast<int32_t>(now - lastInjectionTime_);
+      if (settings_.DragDelay.Load() != 0 && sinceLast < settings_.DragDelay_Delayvalue.Load()) return false;
+      Send(event.flags, event.point);
+      return true;
+    }
+    case pointer_kind::kLeftUp:
+      // A click that never strayed is released where it was pressed.
+      Send(event.flags, movedAway_ ? event.point : click.absolute);
+      movedAway_ = false;
+      return true;
+    default:
+      Send(event.flags, event.point);
+      return true;
+  }
+}
+
+void PointerInjector::Send(uint32_t flags, AbsolutePoint p) {
+  if (flags == 0) return;
+  input_.SendMouse(flags, p.x, p.y);
+}
+
+}  // namespace qvx
