@@ -78,18 +78,20 @@ bool PointerInjector::InjectPointer(double x, double y, int kind) {
 PointerInjector::Event PointerInjector::Prepare(AbsolutePoint mapped, int kind) {
   Event event{0, mapped};
   switch (kind) {
-    case pointer_kind::kDragMove:
+    case pointer_kind::kDragMove: {
       // A move with no left down since the last left up would be an event with no flags and no
       // effect, so none is sent at all.
-      if (lastButton_ == 1 && dragMoves_ > 0) {
+      const int32_t moves = dragMoves_.Load();
+      if (lastButton_.Load() == 1 && moves > 0) {
         event.point.x = Smooth(previous_.x, mapped.x, kSmoothingStep);
         event.point.y = Smooth(previous_.y, mapped.y, kSmoothingStep);
         // Saturates rather than overflowing into "no left down" after 2^31 moves of one drag.
-        if (dragMoves_ < std::numeric_limits<int32_t>::max()) ++dragMoves_;
+        if (moves < std::numeric_limits<int32_t>::max()) dragMoves_ = moves + 1;
         previous_ = event.point;
         event.flags = kMoveFlags;
       }
       break;
+    }
     case pointer_kind::kLeftDown:
       lastButton_ = 1;
       previous_ = mapped;

@@ -8,6 +8,7 @@
 
 #include "calibration/calibration_data.h"
 #include "calibration/coordinate_mapping.h"
+#include "common/shared_value.h"
 #include "platform/clock.h"
 #include "platform/input_port.h"
 #include "settings/server_settings.h"
@@ -44,7 +45,8 @@ class PointerInjector {
   // true otherwise, also when the touch mode injects nothing for the kind.
   bool InjectPointer(double x, double y, int kind);
 
-  // The dialog's start-up clears its part of the state; call it only while no worker runs.
+  // The dialog's start-up clears its part of the state. Meant for before the worker starts; a call
+  // during a drag would drop that drag's moves.
   void ResetDialogState();
 
   // For tests and diagnostics.
@@ -83,9 +85,9 @@ class PointerInjector {
   InputPort& input_;
   Clock& clock_;
 
-  // The dialog's part.
-  uint8_t lastButton_ = 0;
-  int32_t dragMoves_ = 0;
+  // The dialog's part, cleared from the UI thread, so shared.
+  Shared<uint8_t> lastButton_{0};
+  Shared<int32_t> dragMoves_{0};
 
   // The part that lives as long as the program.
   AbsolutePoint previous_;
