@@ -39,6 +39,7 @@ struct ServerSettings {
   Shared<int32_t> ZoomSize{360};
   Shared<int32_t> EraserSize{12};               // board units
   Shared<int32_t> FreeMoveSize{5};              // board units
+  std::string DevicePath;                       // the board's device; empty: the platform's default
 };
 
 }  // namespace qvx

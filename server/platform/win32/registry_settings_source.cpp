@@ -1,0 +1,66 @@
+// The settings key on Windows: HKEY_LOCAL_MACHINE\Software\QVX_Server, opened for reading only. A
+// standard user may read the key but not write it, and the server has nothing to write there.
+#include <cstring>
+
+#include "platform/win32/unique_handle.h"
+#include "settings/settings_source.h"
+
+namespace qvx {
+namespace {
+
+class RegistrySettingsSource final : public SettingsSource {
+ public:
+  ~RegistrySettingsSource() override { Close(); }
+
+  bool Open(const char* subKey) override {
+    Close();
+    HKEY key = nullptr;
+    const LONG status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &key);
+    if (status != ERROR_SUCCESS) {
+      win32::TraceFailure("RegOpenKeyExA", static_cast<DWORD>(status));
+      return false;
+    }
+    key_ = key;
+    return true;
+  }
+
+  void Close() override {
+    if (key_ != nullptr) ::RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+  bool ReadDword(const char* name, int32_t& out) override {
+    BYTE data[sizeof(int32_t)]{};
+    DWORD size = sizeof(data);
+    if (!Query(name, data, size) || size != sizeof(data)) return false;
+    std::memcpy(&out, data, sizeof(data));
+    return true;
+  }
+
+  bool ReadString(const char* name, std::string& out) override {
+    // A value that fills the buffer has no room for a terminator, so the size returned bounds the text.
+    char data[kSettingsStringBytes]{};
+    DWORD size = sizeof(data);
+    if (!Query(name, reinterpret_cast<BYTE*>(data), size)) return false;
+    out.assign(data, ::strnlen(data, size));
+    return true;
+  }
+
+ private:
+  // Any type is taken; a value larger than `size` fails with ERROR_MORE_DATA and fills nothing we use.
+  bool Query(const char* name, BYTE* data, DWORD& size) {
+    if (key_ == nullptr) return false;
+    const LONG status = ::RegQueryValueExA(key_, name, nullptr, nullptr, data, &size);
+    if (status == ERROR_SUCCESS) return true;
+    if (status != ERROR_FILE_NOT_FOUND) win32::TraceFailure("RegQueryValueExA", static_cast<DWORD>(status));
+    return false;
+  }
+
+  HKEY key_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<SettingsSource> MakeSystemSettingsSource() { return std::make_unique<RegistrySettingsSource>(); }
+
+}  // namespace qvx

@@ -1,0 +1,84 @@
+// The settings key the settings program writes and the server only reads. On Windows it is the
+// registry key under HKEY_LOCAL_MACHINE; on Linux, and for tools given a settings file, an INI file
+// stands for the key. LoadSettings reaches it through CRegistry, which closes what it opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace qvx {
+
+inline constexpr const char* kSettingsSubKey = "Software\\QVX_Server";
+// A string value is read into a buffer of this size; a longer value is not read at all.
+inline constexpr std::size_t kSettingsStringBytes = 200;
+
+class SettingsSource {
+ public:
+  virtual ~SettingsSource() = default;
+  // Opens the key for reading; false when it is missing or refused. Called only when nothing is held.
+  virtual bool Open(const char* subKey) = 0;
+  // Releases what Open acquired. Called only after a successful Open.
+  virtual void Close() = 0;
+  // A value of exactly 4 bytes, whatever its type, as a signed 32-bit number. False, with `out`
+  // unchanged, when the value is missing, unreadable or of another size.
+  virtual bool ReadDword(const char* name, int32_t& out) = 0;
+  // A value of at most kSettingsStringBytes bytes, as its text up to the first NUL. False, with `out`
+  // unchanged, when the value is missing, unreadable or longer.
+  virtual bool ReadString(const char* name, std::string& out) = 0;
+};
+
+// The key as LoadSettings uses it: bound to one source, open at most once at a time, closed when it
+// goes out of scope, and leaving the caller's variable alone whenever a read fails.
+class CRegistry {
+ public:
+  explicit CRegistry(SettingsSource& source) : source_(source) {}
+  ~CRegistry() { Close(); }
+  CRegistry(const CRegistry&) = delete;
+  CRegistry& operator=(const CRegistry&) = delete;
+
+  bool Open(const char* subKey) {
+    Close();
+    open_ = source_.Open(subKey);
+    return open_;
+  }
+  void Close() {
+    if (open_) source_.Close();
+    open_ = false;
+  }
+  bool ReadDword(const char* name, int32_t& out) {
+    int32_t value = out;
+    if (!open_ || !source_.ReadDword(name, value)) return false;
+    out = value;
+    return true;
+  }
+  bool ReadString(const char* name, std::string& out) {
+    std::string value;
+    if (!open_ || !source_.ReadString(name, value)) return false;
+    out = std::move(value);
+    return true;
+  }
+
+ private:
+  SettingsSource& source_;
+  bool open_ = false;
+};
+
+// The settings key of the platform this program was built for.
+std::unique_ptr<SettingsSource> MakeSystemSettingsSource();
+
+// The INI file at `path` stands for the key (a tool's or a test's --settings FILE). A missing file is a
+// missing key.
+std::unique_ptr<SettingsSource> MakeSettingsSourceFromFile(std::string path);
+
+// An INI file stands for the key; the last component of the sub-key ("QVX_Server") names its section.
+// `locate` is asked at every Open for the file's path, given that last component, and the file is read
+// afresh, so a reload sees the file as it is now. An empty path means there is no key.
+using SettingsFileLocator = std::function<std::string(std::string_view keyName)>;
+std::unique_ptr<SettingsSource> MakeProfileSettingsSource(SettingsFileLocator locate);
+
+}  // namespace qvx
