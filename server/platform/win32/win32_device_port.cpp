@@ -22,11 +22,10 @@ int RunTransfer(HANDLE device, OVERLAPPED& record, uint32_t timeoutMs, Start sta
     win32::TraceFailure("CreateEventA", ::GetLastError());
     return 0;
   }
-  OVERLAPPED* const ov = &record;
-  ov->hEvent = event.get();
+  record.hEvent = event.get();
 
   DWORD count = 0;
-  if (start(ov, &count)) return static_cast<int>(count);
+  if (start(&record, &count)) return static_cast<int>(count);
   const DWORD error = ::GetLastError();
   if (error != ERROR_IO_PENDING) {
     win32::TraceFailure("transfer start", error);
@@ -35,15 +34,15 @@ int RunTransfer(HANDLE device, OVERLAPPED& record, uint32_t timeoutMs, Start sta
 
   switch (::WaitForSingleObject(event.get(), timeoutMs)) {
     case WAIT_OBJECT_0:
-      if (::GetOverlappedResult(device, ov, &count, TRUE)) return static_cast<int>(count);
+      if (::GetOverlappedResult(device, &record, &count, TRUE)) return static_cast<int>(count);
       win32::TraceFailure("GetOverlappedResult", ::GetLastError());
       return 0;
     case WAIT_TIMEOUT:
       if (!::CancelIo(device)) win32::TraceFailure("CancelIo", ::GetLastError());
       // Wait for the cancelled transfer to finish before the record and the buffer are reused or go.
-      ::GetOverlappedResult(device, ov, &count, TRUE);
+      ::GetOverlappedResult(device, &record, &count, TRUE);
       return 0;
-    default:
+    default:  // a wait on our own valid event does not fail in practice
       win32::TraceFailure("WaitForSingleObject", ::GetLastError());
       return 0;
   }
