@@ -27,7 +27,9 @@ int VirtualBoardPort::TakeBlock(uint8_t* buffer, int length) {
 }
 
 int VirtualBoardPort::Read(uint8_t* buffer, int length, uint32_t timeoutMs) {
+  // Board events first, then whatever else is due now, then the reader.
   board_.AdvanceTo(clock_.elapsed());
+  clock_.Settle();
   if (holding_ && board_.HasBlock()) return TakeBlock(buffer, length);
   const int64_t deadline = clock_.elapsed() + timeoutMs;
   while (holding_ && board_.NextEventTime() <= deadline) {

@@ -1,0 +1,68 @@
+#include "app/server_core.h"
+
+#include "settings/settings_loader.h"
+
+namespace qvx {
+
+ServerCore::ServerCore(ServerPorts ports)
+    : ports_(ports),
+      settings_(static_cast<int32_t>(ports.input.GetDoubleClickTime())),
+      link_(ports.device, ports.defaultDevicePath),
+      decoder_(link_, engine_.runState, calibration_, edgeKeys_, ports.shortcuts),
+      injector_(calibration_, settings_, ports.input, ports.clock),
+      gestures_(ports.input, ports.clock),
+      connection_(link_, ports.clock, engine_.runState, calibration_, edgeKeys_, settings_.StartWhiteboard, *this),
+      worker_(WorkerContext{link_, decoder_, injector_, gestures_, ports.shortcuts, ports.ui, ports.clock, settings_,
+                            calibration_, engine_}) {}
+
+void ServerCore::ApplyDevicePath() {
+  link_.SetDevicePath(settings_.DevicePath.empty() ? ports_.defaultDevicePath : settings_.DevicePath);
+}
+
+void ServerCore::Initialize(int32_t screenX, int32_t screenY) {
+  LoadSettings(settings_, ports_.settingsSource, ports_.input);
+  ApplyDevicePath();
+  calibration_.ScreenX = screenX;
+  calibration_.ScreenY = screenY;
+  calibration_.OffsetX = 0.0;
+  calibration_.OffsetY = 0.0;
+  calibration_.PX = 1.0;
+  calibration_.PY = 1.0;
+  calibration_.CheckX = 0.0;
+  calibration_.CheckY = 0.0;
+  calibration_.LenX = CalibrationData::kStartLenX;
+  calibration_.LenY = CalibrationData::kStartLenY;
+  calibration_.LeftX = 0;
+  calibration_.Top = 0;
+  calibration_.RightX = CalibrationData::kStartLenX;
+  calibration_.Bottom = CalibrationData::kStartLenY;
+  calibration_.AD = 0;
+  calibration_.NPos = 1;
+  engine_.runState = run_state::kNotConnected;
+  settings_.HideMouse = 0;
+  decoder_.ResetLastReturnedStatus();
+  engine_.previousStatus = wire::kStatusRelease;
+
+  if (link_.IsConnected()) link_.Close();
+  ports_.clock.Sleep(kStartupPauseMs);
+  link_.Open();
+  ports_.ui.StartReconnectTimer();
+  ports_.clock.Sleep(kStartupPauseMs);
+  // The injection state is cleared before the attempt rather than after it, so a worker the
+  // attempt starts can never see the reset in the middle of its first contact.
+  injector_.ResetDialogState();
+  if (!connection_.ConnectBoard() && engine_.runState == run_state::kNotConnected) {
+    ports_.ui.SetCalibrateItemEnabled(false);
+  }
+}
+
+void ServerCore::OnReconnectTimer() {
+  if (engine_.runState == run_state::kNotConnected) connection_.ConnectBoard();
+}
+
+void ServerCore::ReloadSettings() {
+  LoadSettings(settings_, ports_.settingsSource, ports_.input);
+  ApplyDevicePath();
+}
+
+}  // namespace qvx

@@ -1,0 +1,317 @@
+#include "engine/pen_worker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calibration/coordinate_mapping.h"
+
+namespace qvx {
+namespace {
+
+using pointer_kind::kDragMove;
+using pointer_kind::kLeftDown;
+using pointer_kind::kLeftUp;
+using pointer_kind::kRightDown;
+using pointer_kind::kRightUp;
+
+using contact_record::kContinuation;
+using contact_record::kEnd;
+using contact_record::kStart;
+
+constexpr int kShortcutEraser = 20;
+constexpr int kShortcutFreeMove = 2;
+constexpr int kShortcutPen = 25;
+constexpr int kShortcutToolOff = 24;
+
+// Tick intervals are signed 32-bit differences, so they survive the wrap of the tick count.
+int32_t Since(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); }
+
+}  // namespace
+
+bool PenWorker::Start() {
+  c_.ui.SetTrayState(1);
+  s_.prevX = s_.prevY = s_.prevSize = 0.0;
+  c_.clock.Sleep(kStartPauseMs);
+  const uint32_t now = c_.clock.GetTickCount();
+  const State fresh{};
+  s_ = fresh;
+  s_.downTime = s_.activityTime = s_.sampleTime = now;
+  return c_.shared.runState > run_state::kStopRequested;
+}
+
+void PenWorker::Run() {
+  if (Start()) {
+    while (RunIteration()) {
+    }
+  }
+  Finish();
+}
+
+bool PenWorker::RunIteration() {
+  if (!c_.link.IsConnected()) return false;
+  const uint8_t state = c_.shared.runState;
+  if (state == run_state::kRunning) {
+    if (!RunningIteration()) return false;
+  } else if (state >= run_state::kCollectTarget1 && state <= run_state::kCalibrationEnded) {
+    CalibrationIteration();
+  }
+  return c_.shared.runState >= run_state::kRunning;
+}
+
+void PenWorker::Finish() {
+  // A board lost in the middle of a contact must not leave the button held on the desktop.
+  if (s_.buttonDown) ReleaseSequence();
+  c_.shared.runState = run_state::kNotConnected;
+  c_.ui.SetTrayState(0);
+}
+
+void PenWorker::CalibrationIteration() {
+  // No calibration procedure is built yet: the reports of a collection state are read and dropped.
+  if (c_.shared.runState == run_state::kCalibrationEnded) {
+    s_.prevX = s_.prevY = s_.prevSize = 0.0;
+    s_.clickPhase = 0;
+    s_.activityTime = c_.clock.GetTickCount();
+    c_.shared.runState.CompareExchange(run_state::kCalibrationEnded, run_state::kRunning);
+    return;
+  }
+  PenSample sample;
+  if (c_.decoder.ReadPenSample(sample) == 0) c_.clock.Sleep(1);
+}
+
+// Returns false when the loop must end at once (report time-out).
+bool PenWorker::RunningIteration() {
+  PenSample sample;  // every field 0.0
+  const uint8_t status = c_.decoder.ReadPenSample(sample);
+  const uint32_t now = c_.clock.GetTickCount();
+
+  bool tail = true;
+  switch (status) {
+    case wire::kStatusMultiTouch:
+      tail = OnTwoContacts(sample);
+      break;
+    case wire::kStatusTouch:
+      tail = OnOneContact(sample, now);
+      break;
+    case wire::kStatusRelease:
+      tail = OnRelease(sample, now);
+      break;
+    case wire::kStatusIdle:
+      tail = OnNoContact(sample);
+      break;
+    default: {
+      bool leaveLoop = false;
+      tail = OnNoReport(now, leaveLoop);
+      if (leaveLoop) return false;
+      break;
+    }
+  }
+  if (tail) Tail(status, now);
+  return true;
+}
+
+bool PenWorker::OnTwoContacts(PenSample& sample) {
+  if (c_.shared.previousStatus == wire::kStatusTouch && s_.twoContactCount >= 2) {
+    sample.x = s_.prevX;
+    sample.y = s_.prevY;
+    c_.injector.InjectPointer(s_.prevX, s_.prevY, kLeftUp);
+    s_.clickPhase = 0;
+    s_.buttonDown = false;
+    s_.doubleClickDone = false;
+  }
+  if (s_.twoContactCount == 0) {
+    c_.gestures.AddContactRecord(kStart, sample);
+    s_.twoContactCount = 1;
+    s_.twoContactActive = true;
+    s_.doubleClickDone = false;
+  } else {
+    c_.gestures.AddContactRecord(kContinuation, sample);
+    ++s_.twoContactCount;
+  }
+  return true;
+}
+
+bool PenWorker::OnOneContact(PenSample& sample, uint32_t now) {
+  if (c_.shared.previousStatus == wire::kStatusMultiTouch && s_.twoContactCount >= 2) {
+    EndContactSequence(sample);
+  }
+
+  // Jump filter: a sample far from the last one starts over without any mouse action.
+  if (std::fabs(sample.x - s_.prevX) > kJumpFilterUnits || std::fabs(sample.y - s_.prevY) > kJumpFilterUnits) {
+    s_.prevX = sample.x;
+    s_.prevY = sample.y;
+    s_.prevSize = sample.contactSize;
+    RenewTimes(now);
+    return false;
+  }
+
+  // A pen resting exactly still arms the right click once it has been held long enough.
+  if (sample.x == s_.prevX && sample.y == s_.prevY) {
+    const int32_t area = c_.settings.RightClick_Areavalue;
+    if (c_.shared.HoldIndicatorShown == 0 && area > s_.maxDeviationX && area > s_.maxDeviationY &&
+        Since(now, s_.downTime) > c_.settings.RightClick_Delayvalue && !s_.outside &&
+        c_.settings.RightClickDisabled == 0) {
+      SetHoldIndicator(true);
+    }
+    RenewTimes(now);
+    return false;
+  }
+
+  s_.prevX = sample.x;
+  s_.prevY = sample.y;
+  s_.prevSize = sample.contactSize;
+  return s_.clickPhase == 0 ? OnPress(sample, now) : OnDrag(sample, now);
+}
+
+bool PenWorker::OnPress(const PenSample& sample, uint32_t now) {
+  s_.maxDeviationX = std::fabs(sample.x - s_.downX);
+  s_.maxDeviationY = std::fabs(sample.y - s_.downY);
+
+  // A quick second tap near the first is completed as a double click at the first tap's point.
+  const int32_t doubleArea = c_.settings.DoubleClick_Areavalue;
+  if (!s_.doubleClickDone && !s_.buttonDown && doubleArea > s_.maxDeviationX && doubleArea > s_.maxDeviationY &&
+      Since(now, s_.downTime) < c_.settings.DoubleClick_Speedvalue && c_.settings.DoubleClick != 0) {
+    c_.injector.InjectPointer(s_.downX, s_.downY, kLeftDown);
+    c_.injector.InjectPointer(s_.downX, s_.downY, kLeftUp);
+    s_.doubleClickDone = true;
+    RenewTimes(now);
+    return false;
+  }
+
+  const int32_t area = c_.settings.RightClick_Areavalue;
+  if ((s_.maxDeviationX > area || s_.maxDeviationY > area) && c_.shared.HoldIndicatorShown != 0) {
+    SetHoldIndicator(false);
+  }
+
+  if (!InActiveArea(c_.calibration, sample.x, sample.y)) {
+    s_.outside = true;  // the next sample tries the press again
+    return false;
+  }
+
+  // The contact's size picks the drawing tool.
+  const double size = sample.contactSize;
+  const int32_t eraser = c_.settings.EraserSize;
+  const int32_t freeMove = c_.settings.FreeMoveSize;
+  if (size >= eraser && c_.shared.ToolEngaged == 0) {
+    c_.shortcuts.RunShortcutAction(kShortcutEraser);
+    c_.shared.ToolEngaged = 1;
+  } else if (freeMove < size && size < eraser && c_.shared.ToolEngaged == 0) {
+    c_.shortcuts.RunShortcutAction(kShortcutFreeMove);
+  } else {
+    c_.shortcuts.RunShortcutAction(kShortcutPen);
+  }
+
+  c_.injector.InjectPointer(sample.x, sample.y, kLeftDown);
+  s_.downTime = now;
+  s_.downX = sample.x;
+  s_.downY = sample.y;
+  s_.buttonDown = true;
+  s_.maxDeviationX = s_.maxDeviationY = 0.0;
+  AfterPressOrMove(sample, now, 1);
+  return true;
+}
+
+bool PenWorker::OnDrag(const PenSample& sample, uint32_t now) {
+  s_.maxDeviationX = std::max(s_.maxDeviationX, std::fabs(sample.x - s_.downX));
+  s_.maxDeviationY = std::max(s_.maxDeviationY, std::fabs(sample.y - s_.downY));
+  if (!InActiveArea(c_.calibration, sample.x, sample.y)) return false;
+
+  const int32_t area = c_.settings.RightClick_Areavalue;
+  if ((s_.maxDeviationX > area || s_.maxDeviationY > area) && c_.shared.HoldIndicatorShown != 0) {
+    SetHoldIndicator(false);
+  }
+
+  const double dx = sample.x - s_.sentX;
+  const double dy = sample.y - s_.sentY;
+  if (std::sqrt(dx * dx + dy * dy) < kJitterUnits) {
+    RenewTimes(now);
+    return false;
+  }
+
+  c_.injector.InjectPointer(sample.x, sample.y, kDragMove);
+  AfterPressOrMove(sample, now, s_.clickPhase);
+  return true;
+}
+
+void PenWorker::AfterPressOrMove(const PenSample& sample, uint32_t now, int32_t phase) {
+  s_.clickPhase = std::min(phase + 1, 3);
+  s_.idleCount = 0;
+  s_.twoContactCount = 0;
+  s_.sentX = sample.x;
+  s_.sentY = sample.y;
+  RenewTimes(now);
+}
+
+bool PenWorker::OnRelease(PenSample& sample, uint32_t now) {
+  // The second release report in a row lifts the button.
+  if (s_.buttonDown && s_.clickPhase > 0 && c_.shared.previousStatus == wire::kStatusRelease) {
+    sample.x = s_.prevX;
+    sample.y = s_.prevY;
+    ReleaseSequence();
+  }
+  if (s_.twoContactCount > 0 && s_.twoContactActive) EndContactSequence(sample);
+  s_.activityTime = now;
+  c_.clock.Sleep(1);
+  return true;
+}
+
+bool PenWorker::OnNoContact(PenSample& sample) {
+  // The fourth no-contact report after the last press or move lifts the button.
+  if (s_.idleCount >= 3 && s_.buttonDown && s_.clickPhase > 0) {
+    s_.idleCount = 0;
+    ReleaseSequence();
+  } else if (s_.idleCount > 0 && s_.twoContactCount > 0 && s_.twoContactActive) {
+    EndContactSequence(sample);
+  }
+  ++s_.idleCount;
+  s_.outside = false;
+  return true;
+}
+
+bool PenWorker::OnNoReport(uint32_t now, bool& leaveLoop) {
+  if (Since(now, s_.activityTime) > kReportTimeoutMs) {
+    // The board is lost. A stop or calibration the UI asked for meanwhile stands.
+    leaveLoop = c_.shared.runState.CompareExchange(run_state::kRunning, run_state::kStopRequested);
+    if (leaveLoop) return false;
+  }
+  c_.clock.Sleep(1);
+  return true;
+}
+
+void PenWorker::Tail(uint8_t status, uint32_t now) {
+  // A dragged contact whose samples stopped coming is released, whatever the reports in between.
+  if (s_.buttonDown && Since(now, s_.sampleTime) > kAutoReleaseMs && s_.clickPhase == 3 && !s_.doubleClickDone) {
+    ReleaseSequence();
+  }
+  c_.shared.previousStatus = status;
+}
+
+void PenWorker::ReleaseSequence() {
+  c_.injector.InjectPointer(s_.prevX, s_.prevY, kLeftUp);
+  if (c_.shared.ToolEngaged != 0) {
+    c_.shortcuts.RunShortcutAction(kShortcutToolOff);
+    c_.shared.ToolEngaged = 0;
+  }
+  if (c_.shared.HoldIndicatorShown != 0) {
+    // A right click always follows the left press and release of the same contact.
+    SetHoldIndicator(false);
+    c_.injector.InjectPointer(s_.downX, s_.downY, kRightDown);
+    c_.injector.InjectPointer(s_.downX, s_.downY, kRightUp);
+  }
+  s_.outside = false;
+  s_.clickPhase = 0;
+  s_.buttonDown = false;
+  s_.doubleClickDone = false;
+}
+
+void PenWorker::EndContactSequence(const PenSample& sample) {
+  c_.gestures.AddContactRecord(kEnd, sample);
+  s_.twoContactCount = 0;
+  s_.twoContactActive = false;
+}
+
+void PenWorker::SetHoldIndicator(bool shown) {
+  c_.shared.HoldIndicatorShown = shown ? 1 : 0;
+  c_.ui.RequestPaint();
+}
+
+}  // namespace qvx

@@ -1,0 +1,115 @@
+// The pen worker: the loop that turns decoded reports into mouse input while RunState is 2 (the
+// touch state machine), hands two-contact reports to the gestures, and leaves when the board goes
+// quiet or a stop is requested. One iteration is a unit a test or the replay drives on a virtual
+// clock; the worker thread only wraps Start / RunIteration / Finish.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board_link.h"
+#include "calibration/calibration_data.h"
+#include "common/shared_value.h"
+#include "engine/contact_gestures.h"
+#include "engine/pen_report_decoder.h"
+#include "engine/pointer_injector.h"
+#include "engine/run_state.h"
+#include "engine/shortcut_sink.h"
+#include "platform/clock.h"
+#include "settings/server_settings.h"
+
+namespace qvx {
+
+// What the worker asks of the user interface; each call is made on the worker's thread.
+class WorkerUi {
+ public:
+  virtual ~WorkerUi() = default;
+  virtual void SetTrayState(int state) = 0;
+  // The hold indicator or a calibration step changed: the dialog repaints on its own thread.
+  virtual void RequestPaint() = 0;
+};
+
+// The dialog's fields that the worker shares with the UI thread.
+struct EngineShared {
+  RunState runState;
+  Shared<int32_t> HoldIndicatorShown{0};
+  Shared<uint8_t> ToolEngaged{0};
+  // The status of the last report whose iteration ran to the end.
+  Shared<uint8_t> previousStatus{wire::kStatusRelease};
+};
+
+struct WorkerContext {
+  BoardLink& link;
+  PenReportDecoder& decoder;
+  PointerInjector& injector;
+  ContactGestures& gestures;
+  ShortcutSink& shortcuts;
+  WorkerUi& ui;
+  Clock& clock;
+  const ServerSettings& settings;
+  const CalibrationData& calibration;
+  EngineShared& shared;
+};
+
+class PenWorker {
+ public:
+  static constexpr int32_t kReportTimeoutMs = 2000;
+  static constexpr int32_t kAutoReleaseMs = 50;
+  static constexpr double kJumpFilterUnits = 10.0;
+  static constexpr double kJitterUnits = 1.0;
+  static constexpr uint32_t kStartPauseMs = 200;
+
+  explicit PenWorker(WorkerContext context) : c_(context) {}
+
+  // Thread life up to the loop: the tray shows connected, the state starts afresh. False when a
+  // stop came first (RunState 1 or 0).
+  bool Start();
+  // One pass of the loop; false when the loop ends (board disconnected, stop, or report time-out).
+  bool RunIteration();
+  // The way out: a button still down is released, RunState becomes 0, the tray shows disconnected.
+  void Finish();
+  // Start, loop, Finish: what the worker thread runs.
+  void Run();
+
+  bool buttonDown() const { return s_.buttonDown; }
+
+ private:
+  struct State {
+    double prevX = 0.0, prevY = 0.0, prevSize = 0.0;
+    double downX = 0.0, downY = 0.0;
+    uint32_t downTime = 0;
+    double sentX = 0.0, sentY = 0.0;
+    double maxDeviationX = 0.0, maxDeviationY = 0.0;
+    int32_t clickPhase = 0;  // 0 no press in this contact, 2 pressed, 3 pressed and moved
+    bool buttonDown = false;
+    bool doubleClickDone = true;
+    bool outside = false;
+    uint8_t idleCount = 0;
+    int32_t twoContactCount = 0;
+    bool twoContactActive = false;
+    uint32_t activityTime = 0;
+    uint32_t sampleTime = 0;
+  };
+
+  // Each handler returns whether the iteration goes on to the tail.
+  bool OnTwoContacts(PenSample& sample);
+  bool OnOneContact(PenSample& sample, uint32_t now);
+  bool OnPress(const PenSample& sample, uint32_t now);
+  bool OnDrag(const PenSample& sample, uint32_t now);
+  bool OnRelease(PenSample& sample, uint32_t now);
+  bool OnNoContact(PenSample& sample);
+  bool OnNoReport(uint32_t now, bool& leaveLoop);
+  void AfterPressOrMove(const PenSample& sample, uint32_t now, int32_t phase);
+  void Tail(uint8_t status, uint32_t now);
+  void ReleaseSequence();
+  void EndContactSequence(const PenSample& sample);
+  void SetHoldIndicator(bool shown);
+  void RenewTimes(uint32_t now) { s_.activityTime = s_.sampleTime = now; }
+
+  bool RunningIteration();
+  void CalibrationIteration();
+
+  WorkerContext c_;
+  State s_;
+};
+
+}  // namespace qvx

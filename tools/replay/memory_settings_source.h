@@ -1,0 +1,74 @@
+// The replay's settings key: the script's setting statements, changed at their times, over the
+// values of a settings file. A value that is a decimal integer is a DWORD, any other text a
+// string. With neither, the key is missing, as on a machine where the settings were never written.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_source.h"
+
+namespace qvx::replay {
+
+// Value names are matched without regard to case, as in the registry.
+struct CaseInsensitiveLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+      const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+      if (ca != cb) return ca < cb;
+    }
+    return a.size() < b.size();
+  }
+};
+
+class MemorySettingsSource final : public SettingsSource {
+ public:
+  explicit MemorySettingsSource(SettingsSource* base) : base_(base) {}
+
+  void Set(const std::string& name, const std::string& value) { values_[name] = value; }
+
+  bool Open(const char* subKey) override {
+    baseOpen_ = base_ != nullptr && base_->Open(subKey);
+    return baseOpen_ || !values_.empty();
+  }
+  void Close() override {
+    if (baseOpen_) base_->Close();
+    baseOpen_ = false;
+  }
+  bool ReadDword(const char* name, int32_t& out) override {
+    const auto it = values_.find(name);
+    if (it == values_.end()) return baseOpen_ && base_->ReadDword(name, out);
+    std::string_view text = it->second;
+    if (text.size() > 1 && text[0] == '+') text.remove_prefix(1);
+    int64_t v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || v < INT32_MIN || v > UINT32_MAX) return false;
+    out = static_cast<int32_t>(static_cast<uint32_t>(v));  // a DWORD holds the 32 bits as given
+    return true;
+  }
+  bool ReadString(const char* name, std::string& out) override {
+    const auto it = values_.find(name);
+    if (it == values_.end()) return baseOpen_ && base_->ReadString(name, out);
+    if (it->second.size() > kSettingsStringBytes) return false;
+    out = it->second;
+    return true;
+  }
+
+ private:
+  SettingsSource* base_;
+  bool baseOpen_ = false;
+  std::map<std::string, std::string, CaseInsensitiveLess> values_;
+};
+
+}  // namespace qvx::replay
