@@ -1,0 +1,17 @@
+// The program's few message boxes: caption "Server", one OK button, modal on the UI thread.
+#pragma once
+
+#include <string>
+
+namespace qvx {
+
+inline constexpr const char* kMessageBoxCaption = "Server";
+
+class MessageBoxPort {
+ public:
+  virtual ~MessageBoxPort() = default;
+  // Returns when the user has closed the box.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+}  // namespace qvx
