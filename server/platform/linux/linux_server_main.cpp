@@ -32,7 +32,7 @@ void InstallExitSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-class LinuxShell final : public ServerUi, public ShortcutSink {
+class LinuxShell final : public ServerUi, public ShortcutSink, public RunStateObserver {
  public:
   LinuxShell(EffectLog& log, WorkerThread& thread) : log_(log), thread_(thread) {}
   void Attach(ServerCore& core) { core_ = &core; }
@@ -43,6 +43,7 @@ class LinuxShell final : public ServerUi, public ShortcutSink {
   void StartReconnectTimer() override { timerRunning_ = true; }
   void StartWorker() override { thread_.Start(core_->worker()); }
   void RunShortcutAction(int code) override { log_.Shortcut(code); }
+  void RunStateChanged(uint8_t value) override { log_.State(value); }
 
   bool timerRunning() const { return timerRunning_; }
 
@@ -81,6 +82,7 @@ int ServerMain(int argc, char** argv) {
   LinuxShell shell(log, workerThread);
   ServerCore core(ServerPorts{clock, *device, input, *settings, shell, shell, DefaultDevicePath()});
   shell.Attach(core);
+  core.engine().runState.SetObserver(&shell);
 
   core.Initialize(1024, 768);
   uint32_t lastTick = clock.GetTickCount();
