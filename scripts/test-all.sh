@@ -21,6 +21,7 @@ norandom=""
 setarch "$(uname -m)" -R true 2>/dev/null && norandom="setarch $(uname -m) -R"
 
 run_preset native
+build/native/bench/qvx_engine_bench --benchmark_min_time=0.2
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_preset asan
 echo "=== tsan ==="
 cmake --preset tsan >/dev/null

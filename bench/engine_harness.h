@@ -1,0 +1,124 @@
+// A pen engine fed from memory as fast as it will go: the server core's decoder, state machine,
+// map and injector, with a device that replays one recorded stroke over and over and a clock that
+// moves 5 ms per report (a board's pace). Shared by the benchmark and the allocation test.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "app/server_core.h"
+#include "board/wire_format.h"
+#include "platform/input_port.h"
+#include "settings/settings_source.h"
+
+namespace qvx::bench {
+
+class StrokeDevice final : public DevicePort {
+ public:
+  explicit StrokeDevice(std::vector<wire::Block> blocks, uint32_t& now) : blocks_(std::move(blocks)), now_(now) {}
+  bool Open(const std::string&) override { return true; }
+  void Close() override {}
+  int Read(uint8_t* buffer, int length, uint32_t) override {
+    if (replying_ < replies_.size()) {
+      std::memcpy(buffer, replies_[replying_++].data(), static_cast<size_t>(length));
+      return length;
+    }
+    now_ += 5;
+    std::memcpy(buffer, blocks_[next_].data(), static_cast<size_t>(length));
+    next_ = (next_ + 1) % blocks_.size();
+    return length;
+  }
+  int Write(const uint8_t* buffer, int length, uint32_t) override {
+    const auto command = wire::ParseCommand(buffer, length);
+    if (command) {
+      const std::array<uint8_t, 4> extent{0x10, 0x00, 0x10, 0x00};
+      replies_.push_back(wire::BuildReply(*command, *command == wire::BoardCommand::Extent ? extent
+                                                                                            : std::array<uint8_t, 4>{},
+                                          {0xBA, 0xBA, 0xBA, 0xBA}));
+    }
+    return length;
+  }
+
+ private:
+  std::vector<wire::Block> blocks_;
+  std::vector<wire::Block> replies_;
+  size_t replying_ = 0;
+  size_t next_ = 0;
+  uint32_t& now_;
+};
+
+class ManualClock final : public Clock {
+ public:
+  uint32_t GetTickCount() override { return now; }
+  void Sleep(uint32_t ms) override { now += ms; }
+  uint32_t now = 1000;
+};
+
+class NullInput final : public InputPort {
+ public:
+  void SendMouse(uint32_t, int32_t dx, int32_t dy) override { sink_ += dx + dy; }
+  void SendKey(uint8_t, uint8_t, uint32_t) override {}
+  uint32_t GetDoubleClickTime() override { return 500; }
+  void SetDoubleClickTime(uint32_t) override {}
+  int64_t sink_ = 0;
+};
+
+class NoSettings final : public SettingsSource {
+ public:
+  bool Open(const char*) override { return false; }
+  void Close() override {}
+  bool ReadDword(const char*, int32_t&) override { return false; }
+  bool ReadString(const char*, std::string&) override { return false; }
+};
+
+class QuietUi final : public ServerUi, public ShortcutSink {
+ public:
+  void SetTrayState(int) override {}
+  void RequestPaint() override {}
+  void SetCalibrateItemEnabled(bool) override {}
+  void StartReconnectTimer() override {}
+  void StartWorker() override {}
+  void RunShortcutAction(int) override {}
+};
+
+// A press, a 400-report stroke back and forth across the board in 5-unit steps, two releases.
+inline std::vector<wire::Block> RealisticStroke() {
+  std::vector<wire::Block> blocks;
+  auto touch = [&](uint16_t x, uint16_t y) {
+    wire::ReportFields f;
+    f.status = wire::kStatusTouch;
+    f.weightBytes = {100, 100, 100, 100};
+    f.x1 = f.x2 = x;
+    f.y1Wire = f.y2Wire = static_cast<uint16_t>(y + 4096);
+    f.keys = {0xBA, 0xBA, 0xBA, 0xBA};
+    blocks.push_back(wire::BuildReport(f));
+  };
+  for (int i = 0; i < 200; ++i) touch(static_cast<uint16_t>(1000 + 5 * i), static_cast<uint16_t>(1000 + 2 * i));
+  for (int i = 200; i > 0; --i) touch(static_cast<uint16_t>(1000 + 5 * i), static_cast<uint16_t>(1000 + 2 * i));
+  wire::ReportFields release;
+  release.status = wire::kStatusRelease;
+  release.keys = {0xBA, 0xBA, 0xBA, 0xBA};
+  blocks.push_back(wire::BuildReport(release));
+  blocks.push_back(wire::BuildReport(release));
+  return blocks;
+}
+
+struct EngineHarness {
+  EngineHarness()
+      : device(RealisticStroke(), clock.now),
+        core(ServerPorts{clock, device, input, settings, ui, ui, "bench"}) {
+    core.Initialize(1024, 768);
+    core.worker().Start();
+  }
+  // One report through the whole engine.
+  void Step() { core.worker().RunIteration(); }
+
+  ManualClock clock;
+  StrokeDevice device;
+  NullInput input;
+  NoSettings settings;
+  QuietUi ui;
+  ServerCore core;
+};
+
+}  // namespace qvx::bench
