@@ -75,6 +75,12 @@ class QuietUi final : public ServerUi, public ShortcutSink {
  public:
   void SetTrayState(int) override {}
   void RequestPaint() override {}
+  void HideDialog() override {}
+  void GetScreenSize(int32_t& w, int32_t& h) override {
+    w = 1024;
+    h = 768;
+  }
+  void ShowCalibrationScreen(int32_t, int32_t) override {}
   void SetCalibrateItemEnabled(bool) override {}
   void StartReconnectTimer() override {}
   void StartWorker() override {}
@@ -106,7 +112,7 @@ inline std::vector<wire::Block> RealisticStroke() {
 struct EngineHarness {
   EngineHarness()
       : device(RealisticStroke(), clock.now),
-        core(ServerPorts{clock, device, input, settings, ui, ui, "bench"}) {
+        core(ServerPorts{clock, device, input, settings, ui, ui, language, "bench"}) {
     core.Initialize(1024, 768);
     core.worker().Start();
   }
@@ -118,6 +124,7 @@ struct EngineHarness {
   NullInput input;
   NoSettings settings;
   QuietUi ui;
+  BuiltInLanguage language;
   ServerCore core;
 };
 

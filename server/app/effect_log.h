@@ -2,12 +2,14 @@
 // what the log input sink prints when there is no display to inject into.
 //
 //   T mouse FFFF DX DY   T key VV SS FF   T shortcut CODE   T tray N   T paint   T state N
+//   T draw N CX CY TEXT   T hide   T save
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/input_port.h"
@@ -39,6 +41,13 @@ class EffectLog {
     Line(body);
   }
   void Paint() { Line("paint"); }
+  void Hide() { Line("hide"); }
+  void Save() { Line("save"); }
+  void Draw(int target, int32_t cx, int32_t cy, const std::string& text) {
+    std::string body = "draw " + std::to_string(target) + " " + std::to_string(cx) + " " + std::to_string(cy) + " ";
+    body += text;
+    Line(body.c_str());
+  }
   void State(uint8_t value) {
     char body[32];
     std::snprintf(body, sizeof(body), "state %d", value);

@@ -11,9 +11,10 @@ ServerCore::ServerCore(ServerPorts ports)
       decoder_(link_, engine_.runState, calibration_, edgeKeys_, ports.shortcuts),
       injector_(calibration_, settings_, ports.input, ports.clock),
       gestures_(ports.input, ports.clock),
+      collector_(decoder_, ports.clock, engine_.runState, calibration_, *this),
       connection_(link_, ports.clock, engine_.runState, calibration_, edgeKeys_, settings_.StartWhiteboard, *this),
-      worker_(WorkerContext{link_, decoder_, injector_, gestures_, ports.shortcuts, ports.ui, ports.clock, settings_,
-                            calibration_, engine_}) {}
+      worker_(WorkerContext{link_, decoder_, injector_, gestures_, collector_, ports.shortcuts, ports.ui, ports.clock,
+                            settings_, calibration_, engine_}) {}
 
 void ServerCore::ApplyDevicePath() {
   link_.SetDevicePath(settings_.DevicePath.empty() ? ports_.defaultDevicePath : settings_.DevicePath);
@@ -64,5 +65,40 @@ void ServerCore::ReloadSettings() {
   LoadSettings(settings_, ports_.settingsSource, ports_.input);
   ApplyDevicePath();
 }
+
+
+void ServerCore::StartCalibration() {
+  if (!engine_.runState.CompareExchange(run_state::kRunning, run_state::kCollectTarget1)) return;
+  int32_t width = 0, height = 0;
+  ports_.ui.GetScreenSize(width, height);
+  calibration_.ScreenX = width;
+  calibration_.ScreenY = height;
+  ports_.ui.ShowCalibrationScreen(width, height);
+}
+
+void ServerCore::OnKeyMessage() {
+  const uint8_t state = engine_.runState;
+  if (!run_state::IsCollectingCalibration(state)) return;
+  ports_.ui.HideDialog();
+  engine_.runState.CompareExchange(state, run_state::kCalibrationEnded);
+}
+
+void ServerCore::OnCalibrationAdjust(uintptr_t action) {
+  constexpr double kNudge = 5.0;
+  switch (action) {
+    case 0: StartCalibration(); break;
+    case 1: calibration_.OffsetY = calibration_.OffsetY - kNudge; break;
+    case 2: calibration_.OffsetY = calibration_.OffsetY + kNudge; break;
+    case 3: calibration_.OffsetX = calibration_.OffsetX - kNudge; break;
+    case 4: calibration_.OffsetX = calibration_.OffsetX + kNudge; break;
+    default: break;
+  }
+}
+
+void ServerCore::PaintCalibrationScreen(CalibrationCanvas& canvas) {
+  calibrationScreen_.Paint(engine_.runState, calibration_, ports_.language, canvas);
+}
+
+void ServerCore::SaveCalibration() {}
 
 }  // namespace qvx

@@ -10,7 +10,9 @@
 
 #include "board/board_connection.h"
 #include "board/board_link.h"
+#include "calibration/calibration_collector.h"
 #include "calibration/calibration_data.h"
+#include "calibration/calibration_procedure.h"
 #include "engine/contact_gestures.h"
 #include "engine/pen_report_decoder.h"
 #include "engine/pen_worker.h"
@@ -18,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/device_port.h"
 #include "platform/input_port.h"
+#include "settings/language_text.h"
 #include "settings/server_settings.h"
 #include "settings/settings_source.h"
 
@@ -26,6 +29,10 @@ namespace qvx {
 // What the core asks of the platform's user interface.
 class ServerUi : public WorkerUi {
  public:
+  // The primary screen's size in pixels.
+  virtual void GetScreenSize(int32_t& width, int32_t& height) = 0;
+  // The dialog becomes the topmost full-screen window; its next paint draws the calibration screen.
+  virtual void ShowCalibrationScreen(int32_t width, int32_t height) = 0;
   virtual void SetCalibrateItemEnabled(bool enabled) = 0;
   // Timer 1: from now on, OnReconnectTimer every kReconnectPeriodMs until the dialog ends.
   virtual void StartReconnectTimer() = 0;
@@ -40,10 +47,11 @@ struct ServerPorts {
   SettingsSource& settingsSource;
   ServerUi& ui;
   ShortcutSink& shortcuts;
+  const LanguageText& language;
   std::string defaultDevicePath;  // used while the "DevicePath" setting is empty
 };
 
-class ServerCore final : private ConnectionHooks {
+class ServerCore final : private ConnectionHooks, private CalibrationHooks {
  public:
   static constexpr uint32_t kStartupPauseMs = 200;
   static constexpr uint32_t kReconnectPeriodMs = 3000;
@@ -63,6 +71,15 @@ class ServerCore final : private ConnectionHooks {
   // kExitDelayMs later, and joins the worker before the core is destroyed.
   void RequestExit() { engine_.runState.RequestStop(); }
 
+  // The Calibrate command: only from normal operation.
+  void StartCalibration();
+  // A key pressed or released in the dialog: while a target is collected, it cancels the calibration.
+  void OnKeyMessage();
+  // The calibration adjustment message: 0 calibrates, 1 to 4 nudge the map by 5 units.
+  void OnCalibrationAdjust(uintptr_t action);
+  // The dialog's paint in a collection state: the calibration screen of the current target.
+  void PaintCalibrationScreen(CalibrationCanvas& canvas);
+
   PenWorker& worker() { return worker_; }
   EngineShared& engine() { return engine_; }
   ServerSettings& settings() { return settings_; }
@@ -75,6 +92,10 @@ class ServerCore final : private ConnectionHooks {
   void SetTrayState(int state) override { ports_.ui.SetTrayState(state); }
   void EnableCalibrateItem() override { ports_.ui.SetCalibrateItemEnabled(true); }
   void StartWorker() override { ports_.ui.StartWorker(); }
+  // The calibration's hooks.
+  void HideDialog() override { ports_.ui.HideDialog(); }
+  void RequestPaint() override { ports_.ui.RequestPaint(); }
+  void SaveCalibration() override;
 
   void ApplyDevicePath();
 
@@ -87,6 +108,8 @@ class ServerCore final : private ConnectionHooks {
   PenReportDecoder decoder_;
   PointerInjector injector_;
   ContactGestures gestures_;
+  CalibrationCollector collector_;
+  CalibrationScreen calibrationScreen_;
   BoardConnection connection_;
   PenWorker worker_;
 };

@@ -30,6 +30,7 @@ int32_t Since(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - t
 
 bool PenWorker::Start() {
   c_.ui.SetTrayState(1);
+  c_.collector.Reset();
   s_.prevX = s_.prevY = s_.prevSize = 0.0;
   c_.clock.Sleep(kStartPauseMs);
   const uint32_t now = c_.clock.GetTickCount();
@@ -66,16 +67,19 @@ void PenWorker::Finish() {
 }
 
 void PenWorker::CalibrationIteration() {
-  // No calibration procedure is built yet: the reports of a collection state are read and dropped.
-  if (c_.shared.runState == run_state::kCalibrationEnded) {
-    s_.prevX = s_.prevY = s_.prevSize = 0.0;
-    s_.clickPhase = 0;
-    s_.activityTime = c_.clock.GetTickCount();
-    c_.shared.runState.CompareExchange(run_state::kCalibrationEnded, run_state::kRunning);
+  const uint8_t state = c_.shared.runState;
+  if (state != run_state::kCalibrationEnded) {
+    // The pen now belongs to the calibration: a press still held must not stay down through it.
+    if (s_.buttonDown) ReleaseSequence();
+    c_.collector.CollectTarget(state);
     return;
   }
-  PenSample sample;
-  if (c_.decoder.ReadPenSample(sample) == 0) c_.clock.Sleep(1);
+  // Back to normal operation with the new calibration; the contact starts afresh.
+  c_.collector.Reset();
+  s_.prevX = s_.prevY = s_.prevSize = 0.0;
+  s_.clickPhase = 0;
+  s_.activityTime = c_.clock.GetTickCount();
+  c_.shared.runState.CompareExchange(run_state::kCalibrationEnded, run_state::kRunning);
 }
 
 // Returns false when the loop must end at once (report time-out).

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board_link.h"
+#include "calibration/calibration_collector.h"
 #include "calibration/calibration_data.h"
 #include "common/shared_value.h"
 #include "engine/contact_gestures.h"
@@ -26,6 +27,8 @@ class WorkerUi {
   virtual void SetTrayState(int state) = 0;
   // The hold indicator or a calibration step changed: the dialog repaints on its own thread.
   virtual void RequestPaint() = 0;
+  // Hides the dialog without waiting on the UI thread (which may be waiting for the worker).
+  virtual void HideDialog() = 0;
 };
 
 // The dialog's fields that the worker shares with the UI thread.
@@ -42,6 +45,7 @@ struct WorkerContext {
   PenReportDecoder& decoder;
   PointerInjector& injector;
   ContactGestures& gestures;
+  CalibrationCollector& collector;
   ShortcutSink& shortcuts;
   WorkerUi& ui;
   Clock& clock;

@@ -11,8 +11,7 @@ namespace {
 
 // Statements meant for the program under test. The simulator accepts and ignores them; the
 // replay harness acts on them.
-const std::set<std::string, std::less<>> kUiCommands = {"exit", "rightclick"};
-const std::set<std::string, std::less<>> kUiMessages = {"reload"};
+const std::set<std::string, std::less<>> kUiCommands = {"exit", "rightclick", "calibrate"};
 
 struct ParseFailure {
   std::string message;
@@ -144,8 +143,21 @@ class Compiler {
       if (!kUiCommands.contains(w[1])) throw ParseFailure{"unknown command '" + w[1] + "'"};
       Emit(EventKind::Ui).words = w;
     } else if (op == "message") {
-      Arity(w, 2);
-      if (!kUiMessages.contains(w[1])) throw ParseFailure{"unknown message '" + w[1] + "'"};
+      if (w.size() == 2 && w[1] == "reload") {
+        Emit(EventKind::Ui).words = w;
+      } else if (w.size() == 3 && w[1] == "adjust") {
+        ParseInteger(w[2], 0, 0xFFFFFFFF, "adjust action");
+        Emit(EventKind::Ui).words = w;
+      } else {
+        throw ParseFailure{"message takes reload, or adjust N"};
+      }
+    } else if (op == "keypress") {
+      Arity(w, 1);
+      Emit(EventKind::Ui).words = w;
+    } else if (op == "screen") {
+      Arity(w, 3);
+      ParseInteger(w[1], 1, 65535, "screen width");
+      ParseInteger(w[2], 1, 65535, "screen height");
       Emit(EventKind::Ui).words = w;
     } else if (op == "setting") {
       if (w.size() < 3) throw ParseFailure{"setting takes a NAME and a VALUE"};

@@ -65,7 +65,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 class PrintingShortcuts final : public qvx::ShortcutSink {
  public:
-  void RunShortcutAction(int code) override { std::printf("shortcut %d\n", code); }
+  void RunShortcutAction(int code) override {
+    std::printf("shortcut %d\n", code);
+    std::fflush(stdout);
+  }
 };
 
 // The probe runs no worker and shows no tray: the connection's hooks have nothing to do.
@@ -82,6 +85,7 @@ void PrintSample(const qvx::PenSample& s) {
   } else {
     std::printf("sample %02X %.2f %.2f %.2f\n", s.status, s.x, s.y, s.contactSize);
   }
+  std::fflush(stdout);  // line by line even where the C runtime has no line buffering
 }
 
 }  // namespace
@@ -89,7 +93,6 @@ void PrintSample(const qvx::PenSample& s) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   qvx::Clock& clock = qvx::SystemClock();
   std::unique_ptr<qvx::DevicePort> port = qvx::MakeSystemDevicePort();
@@ -104,11 +107,13 @@ int main(int argc, char** argv) {
 
   if (!connection.ConnectBoard()) {
     std::printf("connect failed\n");
+    std::fflush(stdout);
     return 1;
   }
   std::printf("connect ok extent %d %d ad %d keys %02X %02X %02X %02X\n", calibration.LenX.Load(),
               calibration.LenY.Load(), calibration.AD.Load(), edgeKeys[0].Load(), edgeKeys[1].Load(),
               edgeKeys[2].Load(), edgeKeys[3].Load());
+  std::fflush(stdout);
 
   PrintingShortcuts shortcuts;
   qvx::PenReportDecoder decoder(link, runState, calibration, edgeKeys, shortcuts);

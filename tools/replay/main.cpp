@@ -104,7 +104,9 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
         log_(stdout, [this] { return clock_.elapsed(); }),
         input_(log_),
         source_(source),
-        core_(ServerPorts{clock_, port_, input_, source_, *this, *this, "board"}) {
+        screenWidth_(options.screenWidth),
+        screenHeight_(options.screenHeight),
+        core_(ServerPorts{clock_, port_, input_, source_, *this, *this, language_, "board"}) {
     clock_.SetListener(&scheduler_);
     core_.engine().runState.SetObserver(this);
   }
@@ -132,7 +134,16 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
 
   // ServerUi
   void SetTrayState(int state) override { log_.Tray(state); }
-  void RequestPaint() override { log_.Paint(); }
+  void RequestPaint() override {
+    log_.Paint();
+    PostPaint();
+  }
+  void HideDialog() override { log_.Hide(); }
+  void GetScreenSize(int32_t& width, int32_t& height) override {
+    width = screenWidth_;
+    height = screenHeight_;
+  }
+  void ShowCalibrationScreen(int32_t, int32_t) override { PostPaint(); }
   void SetCalibrateItemEnabled(bool) override {}
   void StartReconnectTimer() override { ScheduleReconnect(clock_.elapsed() + ServerCore::kReconnectPeriodMs); }
   void StartWorker() override {
@@ -177,6 +188,35 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
     }
   }
 
+  // The dialog paints on the UI thread, as soon as it is free.
+  void PostPaint() {
+    scheduler_.Schedule(clock_.elapsed(), [this] { Paint(); });
+  }
+
+  void Paint() {
+    const uint8_t state = core_.engine().runState;
+    if (!run_state::IsCollectingCalibration(state)) return;  // the hold indicator: nothing to print
+    DrawLogger canvas;
+    core_.PaintCalibrationScreen(canvas);
+    log_.Draw(state - run_state::kCollectTarget1 + 1, canvas.cx, canvas.cy, canvas.text);
+  }
+
+  // What the calibration screen draws: the first line is the target's vertical stroke.
+  struct DrawLogger final : CalibrationCanvas {
+    void FillBlack(int32_t, int32_t) override {}
+    void Line(int32_t x1, int32_t y1, int32_t, int32_t y2) override {
+      if (lines++ == 0) {
+        cx = x1;
+        cy = (y1 + y2) / 2;
+      }
+    }
+    void Circle(int32_t, int32_t, int32_t, int32_t) override {}
+    void Text(int32_t, int32_t, const std::string& t) override { text = t; }
+    int lines = 0;
+    int32_t cx = 0, cy = 0;
+    std::string text;
+  };
+
   void RunUiStatement(const std::vector<std::string>& words) {
     if (words[0] == "setting") {
       source_.Set(words[1], SettingValue(words));
@@ -187,6 +227,15 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
     } else if (words[0] == "command" && words[1] == "rightclick") {
       ServerSettings& s = core_.settings();
       s.RightClickDisabled = s.RightClickDisabled == 0 ? 1 : 0;
+    } else if (words[0] == "command" && words[1] == "calibrate") {
+      core_.StartCalibration();
+    } else if (words[0] == "message" && words[1] == "adjust") {
+      core_.OnCalibrationAdjust(std::stoul(words[2]));
+    } else if (words[0] == "keypress") {
+      core_.OnKeyMessage();
+    } else if (words[0] == "screen") {
+      screenWidth_ = std::stoi(words[1]);
+      screenHeight_ = std::stoi(words[2]);
     }
   }
 
@@ -236,6 +285,9 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
   EffectLog log_;
   LogInputPort input_;
   MemorySettingsSource& source_;
+  BuiltInLanguage language_;
+  int32_t screenWidth_;
+  int32_t screenHeight_;
   ServerCore core_;
   std::optional<uint64_t> reconnectTimer_;
   bool workerRunning_ = false;

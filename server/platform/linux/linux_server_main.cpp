@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/device_port.h"
 #include "platform/linux/reload_signal.h"
+#include "settings/language_text.h"
 #include "settings/settings_source.h"
 
 namespace qvx {
@@ -32,6 +33,9 @@ void InstallExitSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+constexpr int32_t kScreenWidth = 1024;
+constexpr int32_t kScreenHeight = 768;
+
 class LinuxShell final : public ServerUi, public ShortcutSink, public RunStateObserver {
  public:
   LinuxShell(EffectLog& log, WorkerThread& thread) : log_(log), thread_(thread) {}
@@ -39,6 +43,13 @@ class LinuxShell final : public ServerUi, public ShortcutSink, public RunStateOb
 
   void SetTrayState(int state) override { log_.Tray(state); }
   void RequestPaint() override { log_.Paint(); }
+  // No window yet: the desktop shell draws the indicator and the calibration screen.
+  void HideDialog() override {}
+  void GetScreenSize(int32_t& width, int32_t& height) override {
+    width = kScreenWidth;
+    height = kScreenHeight;
+  }
+  void ShowCalibrationScreen(int32_t, int32_t) override {}
   void SetCalibrateItemEnabled(bool) override {}
   void StartReconnectTimer() override { timerRunning_ = true; }
   void StartWorker() override { thread_.Start(core_->worker()); }
@@ -80,11 +91,12 @@ int ServerMain(int argc, char** argv) {
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
   WorkerThread workerThread;
   LinuxShell shell(log, workerThread);
-  ServerCore core(ServerPorts{clock, *device, input, *settings, shell, shell, DefaultDevicePath()});
+  const BuiltInLanguage language;
+  ServerCore core(ServerPorts{clock, *device, input, *settings, shell, shell, language, DefaultDevicePath()});
   shell.Attach(core);
   core.engine().runState.SetObserver(&shell);
 
-  core.Initialize(1024, 768);
+  core.Initialize(kScreenWidth, kScreenHeight);
   uint32_t lastTick = clock.GetTickCount();
   constexpr uint32_t kPollMs = 20;
   while (g_exitRequested == 0) {

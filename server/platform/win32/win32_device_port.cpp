@@ -40,7 +40,9 @@ int RunTransfer(HANDLE device, OVERLAPPED& record, uint32_t timeoutMs, Start sta
     case WAIT_TIMEOUT:
       if (!::CancelIo(device)) win32::TraceFailure("CancelIo", ::GetLastError());
       // Wait for the cancelled transfer to finish before the record and the buffer are reused or go.
-      ::GetOverlappedResult(device, &record, &count, TRUE);
+      // A block that arrived between the time-out and the cancel has completed after all: it is
+      // the board's report, and dropping it could lose a press or a release.
+      if (::GetOverlappedResult(device, &record, &count, TRUE)) return static_cast<int>(count);
       return 0;
     default:  // a wait on our own valid event does not fail in practice
       win32::TraceFailure("WaitForSingleObject", ::GetLastError());

@@ -1,0 +1,69 @@
+#include "calibration/calibration_collector.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "calibration/calibration_procedure.h"
+
+namespace qvx {
+
+bool CalibrationCollector::Accepts(size_t target, const PenSample& sample) const {
+  if (target == 0) return std::fabs(sample.x) >= kMinimumTravel;
+  // A pen still resting on the previous target does not count for this one.
+  const BoardPoint& previous = averages_[target - 1];
+  return std::fabs(sample.x - previous.x) >= kMinimumTravel || std::fabs(sample.y - previous.y) >= kMinimumTravel;
+}
+
+void CalibrationCollector::CollectTarget(uint8_t state) {
+  const size_t target = static_cast<size_t>(state - run_state::kCollectTarget1);
+  double sumX = 0.0, sumY = 0.0;
+  uint32_t count = 0;
+  uint32_t lastAccepted = clock_.GetTickCount();
+  if (runState_ != state) return;
+
+  for (;;) {
+    PenSample sample;
+    const uint8_t status = decoder_.ReadPenSample(sample);
+    const uint32_t now = clock_.GetTickCount();
+    const bool pen = status == wire::kStatusTouch || status == wire::kStatusMultiTouch;
+    if (pen && !Accepts(target, sample)) {
+      if (runState_ == state) continue;
+      return;  // changed from outside: a cancel stands, whatever was collected
+    }
+    if (pen) {
+      sumX += sample.x;
+      sumY += sample.y;
+      ++count;
+      lastAccepted = now;
+    }
+    const int64_t quiet = std::llabs(static_cast<int64_t>(static_cast<int32_t>(now - lastAccepted)));
+    if ((quiet > kPenLiftedMs && count > kMinimumSamples) || count > kEnoughSamples) {
+      TargetDone(state, target, sumX, sumY, count);
+      return;
+    }
+    if (quiet > kTimeoutMs) {
+      hooks_.HideDialog();
+      hooks_.RequestPaint();
+      runState_.CompareExchange(state, run_state::kCalibrationEnded);
+      return;
+    }
+    if (runState_ != state) return;  // a cancel stands, whatever was collected
+  }
+}
+
+void CalibrationCollector::TargetDone(uint8_t state, size_t target, double sumX, double sumY, uint32_t count) {
+  averages_[target] = {sumX / count, sumY / count};
+  if (state != run_state::kCollectTarget4) {
+    if (runState_.CompareExchange(state, static_cast<uint8_t>(state + 1))) hooks_.RequestPaint();
+    return;
+  }
+  // The last target ends the calibration before anything is computed, so a cancel that came
+  // first keeps the record and the file as they were.
+  hooks_.HideDialog();
+  hooks_.RequestPaint();
+  if (!runState_.CompareExchange(state, run_state::kCalibrationEnded)) return;
+  ComputeCalibration(averages_, calibration_);
+  hooks_.SaveCalibration();
+}
+
+}  // namespace qvx

@@ -1,0 +1,66 @@
+// The four-point calibration: where the targets are, what the calibration screen shows, and how the
+// four averaged board points become the board's orientation, the linear map and the active area.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "calibration/calibration_data.h"
+#include "calibration/coordinate_mapping.h"
+#include "settings/language_text.h"
+
+namespace qvx {
+
+inline constexpr int32_t kTargetInset = 100;  // pixels from the screen's edges
+
+struct CalibrationTarget {
+  int number;  // 1 top left, 2 top right, 3 bottom right, 4 bottom left
+  int32_t cx;
+  int32_t cy;
+  const char* textKey;
+  const char* defaultText;
+};
+
+// The target collected in `runState` (4 to 7).
+CalibrationTarget TargetFor(uint8_t runState, int32_t screenX, int32_t screenY);
+
+// The target's text with the paint counter in place of its one %d. A translation is used only when
+// it holds exactly one %d and no other conversion, since a language file must not supply a format.
+std::string FormatTargetText(const LanguageText& language, const CalibrationTarget& target, int32_t counter);
+
+// The mounting that the top-left and top-right averages show; 0 when none fits.
+uint8_t FindOrientation(const std::array<BoardPoint, 4>& averages, int32_t lenX, int32_t lenY);
+
+// From the averages (raw board units, top left, top right, bottom right, bottom left): CheckX/CheckY,
+// then NPos, the map and the active area. When no orientation fits, or the map would not be finite
+// (targets that coincide on an axis), NPos, the map and the active area keep their values and
+// false is returned. ScreenX/ScreenY are those taken when the calibration started.
+bool ComputeCalibration(const std::array<BoardPoint, 4>& averages, CalibrationData& cal);
+
+// The drawing the calibration screen needs; the platform's window draws it for real.
+class CalibrationCanvas {
+ public:
+  virtual ~CalibrationCanvas() = default;
+  virtual void FillBlack(int32_t width, int32_t height) = 0;
+  // White, 2 pixels wide.
+  virtual void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+  // A full circle in the box (left, top, right, bottom).
+  virtual void Circle(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+  // White text on an opaque black background.
+  virtual void Text(int32_t x, int32_t y, const std::string& text) = 0;
+};
+
+// Numbers the paints of the calibration screen: reset by target 1, shown and then increased by
+// every paint. It lives as long as the program.
+class CalibrationScreen {
+ public:
+  // Paints the screen of `runState` (4 to 7); nothing for any other state.
+  void Paint(uint8_t runState, const CalibrationData& cal, const LanguageText& language, CalibrationCanvas& canvas);
+  int32_t counter() const { return counter_; }
+
+ private:
+  int32_t counter_ = 0;
+};
+
+}  // namespace qvx
