@@ -2,30 +2,15 @@
 // sink) on a realistic stroke, and the heap allocations it makes.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "counting_new.h"
 #include "engine_harness.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 static void BM_EngineReport(benchmark::State& state) {
   qvx::bench::EngineHarness engine;
   for (int i = 0; i < 1000; ++i) engine.Step();  // warm up into the steady state
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = qvx::bench::Allocations();
   for (auto _ : state) engine.Step();
-  const uint64_t allocations = g_allocations.load() - before;
+  const uint64_t allocations = qvx::bench::Allocations() - before;
   state.counters["allocs_per_report"] =
       benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
   state.SetItemsProcessed(state.iterations());

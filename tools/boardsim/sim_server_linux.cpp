@@ -14,29 +14,13 @@
 #include <cstring>
 
 #include "platform/linux/unique_fd.h"
+#include "script_clock.h"
 #include "sim_server.h"
 
 namespace qvx::sim {
 namespace {
 
 constexpr int kPollCapMs = 200;  // how long a poll may sleep before the stop flag is looked at again
-
-class ScriptClock {
- public:
-  void Start() {
-    if (!started_) origin_ = std::chrono::steady_clock::now();
-    started_ = true;
-  }
-  bool started() const { return started_; }
-  int64_t Now() const {
-    if (!started_) return 0;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin_).count();
-  }
-
- private:
-  bool started_ = false;
-  std::chrono::steady_clock::time_point origin_{};
-};
 
 class SocketServer {
  public:
@@ -158,14 +142,7 @@ class SocketServer {
       listenIndex = static_cast<int>(count);
       fds[count++] = {listener_.get(), POLLIN, 0};
     }
-    int timeout = kPollCapMs;
-    if (clock_.started()) {
-      const int64_t next = board_.NextEventTime();
-      if (next != BoardModel::kNever) {
-        const int64_t wait = next - clock_.Now();
-        timeout = static_cast<int>(wait < 0 ? 0 : (wait < kPollCapMs ? wait : kPollCapMs));
-      }
-    }
+    const auto timeout = static_cast<int>(clock_.WaitMs(board_, kPollCapMs));
     const int r = ::poll(fds, count, timeout);
     if (r < 0) return errno == EINTR;
     board_.AdvanceTo(clock_.Now());

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/win32/unique_handle.h"
+#include "script_clock.h"
 #include "sim_server.h"
 
 namespace qvx::sim {
@@ -20,23 +21,6 @@ constexpr DWORD kWaitCapMs = 200;       // how long a wait may sleep before the 
 constexpr DWORD kInboundBytes = 4096;   // the host's commands complete at once, as on a socket
 constexpr DWORD kOutboundBytes = 0;     // see the top of the file
 constexpr DWORD kTerminationGraceMs = 2000;
-
-class ScriptClock {
- public:
-  void Start() {
-    if (!started_) origin_ = std::chrono::steady_clock::now();
-    started_ = true;
-  }
-  bool started() const { return started_; }
-  int64_t Now() const {
-    if (!started_) return 0;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin_).count();
-  }
-
- private:
-  bool started_ = false;
-  std::chrono::steady_clock::time_point origin_{};
-};
 
 // One overlapped operation on the pipe. Its record and buffer belong to the server, and a pending
 // operation is always cancelled and waited for before the instance is closed or the host dropped.
@@ -246,14 +230,7 @@ class PipeServer {
     for (const Operation* op : {&read_, &write_, &connect_}) {
       if (op->pending) events[count++] = op->event.get();
     }
-    DWORD timeout = kWaitCapMs;
-    if (clock_.started()) {
-      const int64_t next = board_.NextEventTime();
-      if (next != BoardModel::kNever) {
-        const int64_t wait = next - clock_.Now();
-        timeout = static_cast<DWORD>(wait < 0 ? 0 : (wait < kWaitCapMs ? wait : kWaitCapMs));
-      }
-    }
+    const auto timeout = static_cast<DWORD>(clock_.WaitMs(board_, kWaitCapMs));
     if (count == 0) {
       ::Sleep(timeout);
     } else if (::WaitForMultipleObjects(count, events, FALSE, timeout) == WAIT_FAILED) {
