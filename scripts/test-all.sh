@@ -34,9 +34,11 @@ echo "=== fuzz ==="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 mkdir -p build/fuzz/corpus
-for target in fuzz_pen_report fuzz_board_reply fuzz_board_script; do
-  mkdir -p "build/fuzz/corpus/$target"
-  "build/fuzz/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -max_len=512 \
-    "build/fuzz/corpus/$target" tests/fuzz/seeds/"$target" 2>&1 | tail -1
+for program in build/fuzz/tests/fuzz/fuzz_*; do
+  target=$(basename "$program")
+  mkdir -p "build/fuzz/corpus/$target" "tests/fuzz/seeds/$target"
+  echo "$target:"
+  "$program" -max_total_time="$fuzz_seconds" -max_len=4096 \
+    "build/fuzz/corpus/$target" "tests/fuzz/seeds/$target" 2>&1 | tail -1
 done
 echo "all tests passed"
