@@ -37,8 +37,13 @@ mkdir -p build/fuzz/corpus
 for program in build/fuzz/tests/fuzz/fuzz_*; do
   target=$(basename "$program")
   mkdir -p "build/fuzz/corpus/$target" "tests/fuzz/seeds/$target"
-  echo "$target:"
-  "$program" -max_total_time="$fuzz_seconds" -max_len=4096 \
-    "build/fuzz/corpus/$target" "tests/fuzz/seeds/$target" 2>&1 | tail -1
+  log="build/fuzz/$target.log"
+  if ! "$program" -max_total_time="$fuzz_seconds" -max_len=4096 \
+      "build/fuzz/corpus/$target" "tests/fuzz/seeds/$target" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "$target found a fault (crash input in the working folder)"
+    exit 1
+  fi
+  echo "$target: $(tail -n 1 "$log")"
 done
 echo "all tests passed"
