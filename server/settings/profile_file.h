@@ -1,45 +1,118 @@
-// ProfileFile: a private-profile (INI) file held in memory and read one key at a time, as the
-// platform's profile functions read it. It does no I/O: the caller hands it the file's bytes.
+// ProfileFile: a private-profile (INI) file held in memory, read and written one key at a time as the
+// platform's profile functions do it. It does no I/O: the caller hands it the file's bytes and takes
+// the new bytes back. PrivateProfile puts it on a file through the storage port.
 //
-// Reading rules: lines end at LF, CR or CRLF; white space around a line, a section name, a key and a
-// value is dropped; "[name]" starts a section (the last ']' closes the name, text after it is ignored),
-// and a line before any section belongs to the section named ""; a key line is "key=value" (a line
-// without '=' is a key without a value, which reads as missing); names match without regard to
-// (ASCII) case; only the first section of a name is searched, and in it the first line of a key
-// wins; a value in a matching pair of quotes (' or ") loses them; a value ends at a NUL byte. A UTF-8
-// byte-order mark at the start is skipped.
+// Reading rules: lines end at LF, CR or CRLF; white space (space, tab, VT, FF, Ctrl-Z) around a line, a section
+// name, a key and a value is dropped, and blank lines are skipped; "[name]" starts a section (the last
+// ']' closes the name, text after it is ignored), and a line before any section belongs to the section
+// named ""; a key line is "key=value" (a line without '=' is a key without a value, which reads as
+// missing); a name or value ends at a NUL byte; names match without regard to (ASCII) case; only the
+// first section of a name is searched, and in it the first line of a key wins; a value in a matching
+// pair of quotes (' or ") loses them when read. A UTF-8 byte-order mark at the start is skipped.
+//
+// Writing rules: a written key replaces the value of its first line in place, or is added at the end
+// of its section; a new section goes at the end of the file. The whole file is then written out again
+// in one normal form: CRLF lines, "[name]" and "key=value" with nothing around them, no blank lines
+// (comment lines stay, as keys without a value), the byte-order mark kept. Every section and key that
+// was read is written back, whoever owns it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/profile_storage.h"
+
 namespace qvx {
 
 class ProfileFile {
  public:
+  // The platform's callers read every value into a buffer of this size.
+  static constexpr std::size_t kValueBufferBytes = 260;
+
   ProfileFile() = default;
   explicit ProfileFile(std::string_view text) { Load(text); }
 
   // Replaces what is held with the sections and keys of `text`.
   void Load(std::string_view text);
 
-  // The value of `key` in `section`, or nothing when the section, the key or its value is missing.
+  // The whole value of `key` in `section`, or nothing when the section, the key or its value is missing.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
-  // The value of `key` in `section`, or `defaultValue` when it is missing.
+  // The whole value of `key` in `section`, or `defaultValue` when it is missing.
   std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+
+  // The value as the platform's string read gives it into a buffer of `bufferBytes`: the value, or the
+  // default (with trailing blanks and a pair of quotes dropped, as a value) when it is missing, cut to
+  // bufferBytes - 1 characters.
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                         std::size_t bufferBytes = kValueBufferBytes) const;
+  // The value as the platform's integer read gives it: `defaultValue` when the key is missing or its
+  // value empty; else, from its first 29 characters, an optional sign and decimal digits (or "0x" and
+  // hex digits) after any control characters and spaces, wrapping at 32 bits; 0 for text without a
+  // number.
+  uint32_t ReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
+
+  // Sets `key` of `section` to `value`, each without the blanks before it (those after it are written
+  // too, and dropped when the file is read again). True when the text changed: writing the value a key
+  // already holds leaves the file as it was.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // The file in the normal form of the writing rules.
+  std::string Text() const;
 
  private:
   struct Entry {
     std::string key;
-    std::optional<std::string> value;
+    std::optional<std::string> value;  // as in the file: quotes kept
   };
   struct Section {
     std::string name;
     std::vector<Entry> entries;
   };
-  std::vector<Section> sections_;
+
+  const Section* FindSection(std::string_view name) const;
+  const Entry* FindEntry(std::string_view section, std::string_view key) const;
+
+  std::vector<Section> sections_{Section{}};
+  bool byteOrderMark_ = false;
 };
+
+// The private-profile calls on one file through the storage port, as the platform's functions make
+// them: every call reads the file afresh, a missing or unreadable file reads as an empty one, and a
+// write is one serialised update of the storage.
+class PrivateProfile {
+ public:
+  PrivateProfile(ProfileStorage& storage, std::string path) : storage_(storage), path_(std::move(path)) {}
+
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                         std::size_t bufferBytes = ProfileFile::kValueBufferBytes) const;
+  uint32_t ReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
+  // False when the file could not be written. An unchanged value is not written again.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  ProfileFile Read() const;
+
+  ProfileStorage& storage_;
+  std::string path_;
+};
+
+// The C library's conversions that the files' number formats name, done the same in every locale (a
+// desktop shell may switch the process to one whose decimal separator is a comma).
+//
+// atoi: leading white space, a sign, decimal digits, 0 for text without a number; nothing when the
+// number does not fit in 32 bits, where atoi itself is undefined.
+std::optional<int32_t> AtoiValue(std::string_view text);
+// atof: leading white space, a sign, then a decimal or "0x" hexadecimal number with its exponent,
+// "inf", "infinity" or "nan"; 0 for text without a number; infinity beyond the range of a double.
+double AtofValue(std::string_view text);
+// "%f": every integer digit and six decimals, correctly rounded; up to kFixedTextMaxChars characters.
+std::string FixedText(double value);
+inline constexpr std::size_t kFixedTextMaxChars = 1 + 309 + 1 + 6;  // sign, DBL_MAX's digits, point, decimals
 
 }  // namespace qvx

@@ -1,0 +1,88 @@
+// Profile files on Windows, read and written whole with the ANSI file calls. A file is replaced by
+// writing a temporary file beside it and moving that over the old one, so a crash leaves one whole
+// file. The temporary name is the file's own with its last character changed: it is no longer than
+// the path, so every path that fits the platform's limit also fits for the move. When the move is
+// refused (the old file held open by a scanner or an editor), the file is written in place, as the
+// platform's own profile functions always do.
+#include <algorithm>
+
+#include "platform/profile_storage.h"
+#include "platform/win32/unique_handle.h"
+
+namespace qvx {
+namespace {
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    constexpr std::size_t kMaxChunk = 1u << 30;
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxChunk));
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+  win32::UniqueHandle file{
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!file.valid()) {
+    win32::TraceFailure("CreateFileA (profile write)", ::GetLastError());
+    return false;
+  }
+  return WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+}
+
+std::string TemporaryBeside(const std::string& path) {
+  std::string temporary = path;
+  temporary.back() = temporary.back() == '~' ? '_' : '~';
+  return temporary;
+}
+
+class Win32ProfileStorage final : public ProfileStorage {
+ protected:
+  FileText ReadBytes(const std::string& path) override {
+    win32::UniqueHandle file{::CreateFileA(path.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file.valid()) {
+      const DWORD error = ::GetLastError();
+      const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+      return {missing ? ReadStatus::Missing : ReadStatus::Unreadable, {}};
+    }
+    FileText text{ReadStatus::Ok, {}};
+    char chunk[4096];
+    for (;;) {
+      DWORD n = 0;
+      if (!::ReadFile(file.get(), chunk, sizeof(chunk), &n, nullptr)) return {ReadStatus::Unreadable, {}};
+      if (n == 0) return text;
+      text.bytes.append(chunk, n);
+    }
+  }
+
+  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
+    if (path.empty()) return false;
+    const std::string temporary = TemporaryBeside(path);
+    const bool prepared = WriteWholeFile(temporary, bytes);
+    if (prepared &&
+        ::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    ::DeleteFileA(temporary.c_str());
+    // Without the bytes safely beside it (a full disk), writing in place could only lose the old file.
+    return prepared && WriteWholeFile(path, bytes);
+  }
+
+  bool Exists(const std::string& path) override { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  void MakeFolder(const std::string& folder) override { ::CreateDirectoryA(folder.c_str(), nullptr); }
+};
+
+}  // namespace
+
+ProfileStorage& SystemProfileStorage() {
+  static Win32ProfileStorage storage;
+  return storage;
+}
+
+}  // namespace qvx
