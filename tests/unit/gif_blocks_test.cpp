@@ -14,7 +14,7 @@ namespace {
 
 using test::GifBuilder;
 using test::GifBytes;
-using test::GifFrameSpec;
+using test::FixtureFrame;
 
 GifBytes Text(const std::string& s) { return GifBytes(s.begin(), s.end()); }
 

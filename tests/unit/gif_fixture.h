@@ -11,7 +11,7 @@ namespace qvx::test {
 
 using GifBytes = std::vector<uint8_t>;
 
-struct GifFrameSpec {
+struct FixtureFrame {
   uint16_t left = 0;
   uint16_t top = 0;
   uint16_t width = 4;
@@ -37,17 +37,17 @@ class GifBuilder {
     if (!globalColours.empty()) PutColourTable(prefix_, globalColours);
   }
 
-  GifBuilder& Frame(const GifFrameSpec& spec) {
+  GifBuilder& Frame(const FixtureFrame& frame) {
     GifBytes block;
-    if (spec.controlExtension) {
-      block = {0x21, 0xF9, 0x04, static_cast<uint8_t>(spec.disposal << 2)};
-      Put16(block, spec.delay);
+    if (frame.controlExtension) {
+      block = {0x21, 0xF9, 0x04, static_cast<uint8_t>(frame.disposal << 2)};
+      Put16(block, frame.delay);
       block.push_back(0);  // transparent colour index
       block.push_back(0);  // terminator
       block.insert(block.end(), pendingBetween_.begin(), pendingBetween_.end());
       pendingBetween_.clear();
     }
-    const GifBytes image = Image(spec);
+    const GifBytes image = Image(frame);
     block.insert(block.end(), image.begin(), image.end());
     frames_.push_back(block);
     body_.insert(body_.end(), block.begin(), block.end());
@@ -128,14 +128,14 @@ class GifBuilder {
 
   // Every pixel is index 0 of a two-entry local table. LZW with 2-bit pixels: codes are 3 bits wide,
   // and a clear code before every two pixels keeps them so (the table never reaches 8 entries).
-  static GifBytes Image(const GifFrameSpec& spec) {
+  static GifBytes Image(const FixtureFrame& frame) {
     GifBytes b = {0x2C};
-    Put16(b, spec.left);
-    Put16(b, spec.top);
-    Put16(b, spec.width);
-    Put16(b, spec.height);
+    Put16(b, frame.left);
+    Put16(b, frame.top);
+    Put16(b, frame.width);
+    Put16(b, frame.height);
     b.push_back(0x80);  // local colour table of two entries
-    PutColourTable(b, {spec.colour, 0x000000});
+    PutColourTable(b, {frame.colour, 0x000000});
     constexpr uint8_t kMinCodeSize = 2;
     constexpr uint32_t kClear = 4;
     constexpr uint32_t kEnd = 5;
@@ -152,7 +152,7 @@ class GifBuilder {
         bits -= 8;
       }
     };
-    const size_t pixels = size_t{spec.width} * spec.height;
+    const size_t pixels = size_t{frame.width} * frame.height;
     for (size_t i = 0; i < pixels; ++i) {
       if (i % 2 == 0) code(kClear);
       code(0);
