@@ -26,6 +26,7 @@ class CPictureEx {
   // thread draws into the surface and frames that a release is about to free.
   static constexpr uint32_t kStopWaitMs = 5000;
 
+  // Both platforms outlive the control.
   CPictureEx(PicturePlatform& platform, ThreadPlatform& threads);
   ~CPictureEx();
   CPictureEx(const CPictureEx&) = delete;
