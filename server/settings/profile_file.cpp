@@ -152,15 +152,14 @@ double AtofValue(std::string_view text) {
   const bool hex = text.size() >= 2 && text[0] == '0' && FoldCase(text[1]) == 'x';
   if (hex) text.remove_prefix(2);
   // from_chars takes a sign of its own, which atof does not allow a second time.
-  if (text.empty() || text.front() == '-') return negative ? -0.0 : 0.0;
+  if (text.empty() || text.front() == '-') return 0.0;
 
   double value = 0.0;
   const char* first = text.data();
   const std::from_chars_result result =
       std::from_chars(first, first + text.size(), value, hex ? std::chars_format::hex : std::chars_format::general);
-  if (result.ec == std::errc::invalid_argument) {
-    value = 0.0;  // "0x" alone is the number 0 followed by an 'x'
-  } else if (result.ec == std::errc::result_out_of_range) {
+  if (result.ec == std::errc::invalid_argument) return 0.0;  // "0x" alone is the number 0 and an 'x'
+  if (result.ec == std::errc::result_out_of_range) {
     const std::string_view number(first, static_cast<std::size_t>(result.ptr - first));
     value = Overflowed(number, hex) ? std::numeric_limits<double>::infinity() : 0.0;
   }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/profile_storage.h"
+#include "platform_cache.h"
 #include "settings/profile_file.h"
 
 namespace qvx {
@@ -141,26 +142,8 @@ class ProfileAgainstWin32 : public testing::Test {
     }
   }
 
-  // The platform's functions read a file again when its time stamp has changed, as they must, and
-  // otherwise use what they hold. Two writes within one tick of the file system's clock would leave
-  // the stamp as it was, and the second call would see the first one's text before it was read back
-  // (the blanks after a written name not yet dropped). A distinct stamp after every write makes each
-  // call see the file as it is on disk, as every call of ours does.
-  void MarkChanged(const std::string& path) {
-    HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    constexpr uint64_t kYear2001 = 126227808000000000ull;  // in 100 ns units since 1601
-    constexpr uint64_t kSecond = 10000000ull;
-    const uint64_t stamp = kYear2001 + kSecond * static_cast<uint64_t>(++stamps_);
-    FILETIME time{static_cast<DWORD>(stamp), static_cast<DWORD>(stamp >> 32)};
-    ::SetFileTime(file, nullptr, nullptr, &time);
-    ::CloseHandle(file);
-  }
-
   static std::string folder_;
   int next_ = 0;
-  int stamps_ = 0;
 };
 
 std::string ProfileAgainstWin32::folder_;

@@ -1,7 +1,7 @@
 // Profile files on Linux. A file is replaced by writing a temporary file beside it, flushing it to
 // disk and renaming it over the old one, so a crash or a full disk leaves the old file or the new one,
-// never a part of either. The new file keeps the old one's permissions; a symbolic link is followed,
-// so a file the user keeps elsewhere stays where it is.
+// never a part of either. The new file keeps the old one's permissions, a file the user may not write
+// is left alone, and a symbolic link is followed, so a file the user keeps elsewhere stays there.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +64,8 @@ class LinuxProfileStorage final : public ProfileStorage {
   bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
     const std::string target = ResolvedTarget(path);
     if (target.empty()) return false;
+    // A file we could not write in place is not replaced either: the rename would not ask.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
     // Unique within the process by the counter (calls come one at a time, under the storage's lock)
     // and between processes by the pid; O_EXCL refuses anything already there.
     const std::string temporary = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(nextTemporary_++);

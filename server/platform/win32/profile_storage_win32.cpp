@@ -3,7 +3,7 @@
 // file. The temporary name is the file's own with its last character changed: it is no longer than
 // the path, so every path that fits the platform's limit also fits for the move. When the move is
 // refused (the old file held open by a scanner or an editor), the file is written in place, as the
-// platform's own profile functions always do.
+// platform's own profile functions always do. A read-only file is never written.
 #include <algorithm>
 
 #include "platform/profile_storage.h"
@@ -23,9 +23,10 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// Readers that allow writing may keep the file open meanwhile.
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  win32::UniqueHandle file{
-      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  win32::UniqueHandle file{::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!file.valid()) {
     win32::TraceFailure("CreateFileA (profile write)", ::GetLastError());
     return false;
@@ -62,6 +63,9 @@ class Win32ProfileStorage final : public ProfileStorage {
 
   bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
     if (path.empty()) return false;
+    // A read-only file is not to be written, whichever way; a move over it would not ask.
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
     const std::string temporary = TemporaryBeside(path);
     const bool prepared = WriteWholeFile(temporary, bytes);
     if (prepared &&

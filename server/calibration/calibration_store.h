@@ -1,0 +1,73 @@
+// The calibration file qvx.cfg: LoadCalibration overlays the start-up record with it once at start-up,
+// SaveCalibration writes every calibration and flag key again. The file also holds sections it does not
+// know (the chosen language); a save keeps them.
+//
+// Values from the file are outside input: a number that is not finite, or that its field cannot hold,
+// leaves the field as it was, so the map never holds a NaN or an infinity.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "calibration/calibration_data.h"
+#include "platform/documents_folder.h"
+#include "platform/message_box.h"
+#include "platform/profile_storage.h"
+#include "settings/language_text.h"
+#include "settings/server_settings.h"
+
+namespace qvx {
+
+// Where the calibration file is.
+struct CalibrationFilePlace {
+  // False: there is no calibration file at all; Load and Save do nothing.
+  bool used = false;
+  // The file; empty while `used` when it cannot be had (no documents folder, a path too long): Load
+  // then acts as for a missing file and Save writes nothing.
+  std::string path;
+  // The folder a save creates when it is missing (that level only); empty: none.
+  std::string folder;
+};
+
+inline constexpr const char* kCalibrationFolderName = "Velmora Files";
+inline constexpr const char* kCalibrationFileName = "qvx.cfg";
+
+// No file: nothing is loaded or saved.
+CalibrationFilePlace NoCalibrationFile();
+// The file at `path`, whose folder must exist; an empty path is no file.
+CalibrationFilePlace CalibrationFileAt(std::string path);
+// documents folder + "Velmora Files" + "qvx.cfg", joined by the platform's separator. Without a
+// documents folder, or when the path would be longer than the platform takes, the file cannot be had.
+CalibrationFilePlace CalibrationFileInDocuments(const std::optional<std::string>& documentsFolder,
+                                                const PathRules& rules);
+
+class CalibrationStore {
+ public:
+  // Called on the saving thread after each save that wrote the file.
+  using SavedObserver = std::function<void()>;
+
+  CalibrationStore(ProfileStorage& storage, CalibrationFilePlace place, MessageBoxPort& messages,
+                   const LanguageText& language, SavedObserver onSaved = {});
+
+  // Start-up, on the UI thread, after the start-up values and the current screen size are in
+  // `calibration`: when the stored screen size shares a width or a height with it, the stored map,
+  // orientation, active area and extent replace the start-up values; otherwise the user is told to
+  // recalibrate. Either way RightClickDisabled then follows the file.
+  void Load(CalibrationData& calibration, ServerSettings& settings);
+
+  // Writes every calibration and flag key; from either thread, one save at a time. True when the
+  // file was written.
+  bool Save(const CalibrationData& calibration, const ServerSettings& settings);
+
+  const CalibrationFilePlace& place() const { return place_; }
+
+ private:
+  ProfileStorage& storage_;
+  CalibrationFilePlace place_;
+  MessageBoxPort& messages_;
+  const LanguageText& language_;
+  SavedObserver onSaved_;
+};
+
+}  // namespace qvx

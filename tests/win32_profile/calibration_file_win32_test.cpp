@@ -1,0 +1,167 @@
+// The calibration file on Windows, in the real documents folder (under Wine a folder of the test's
+// private home): a save makes the folder and a file that the platform's own profile functions read
+// key for key as ours do, a language the platform writes into it survives the next save, and the
+// storage's whole-file replacement copes with a file it may not replace.
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "calibration/calibration_store.h"
+#include "platform/documents_folder.h"
+#include "platform/profile_storage.h"
+#include "platform_cache.h"
+#include "settings/profile_file.h"
+
+namespace qvx {
+namespace {
+
+class NoMessages final : public MessageBoxPort {
+ public:
+  void ShowMessage(const std::string& text) override { shown.push_back(text); }
+  std::vector<std::string> shown;
+};
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+CalibrationData Calibrated() {
+  CalibrationData c;
+  c.ScreenX = 1024;
+  c.ScreenY = 768;
+  c.OffsetX = -1234.5678;
+  c.PX = 65.918994140625;
+  c.PY = 147.0;
+  c.CheckX = 12.5;
+  c.NPos = 3;
+  c.RightX = 895;
+  c.AD = 7;
+  return c;
+}
+
+class CalibrationFileWin32 : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::optional<std::string> documents = DocumentsFolder();
+    ASSERT_TRUE(documents.has_value());
+    place_ = CalibrationFileInDocuments(documents, SystemPathRules());
+    ASSERT_FALSE(place_.path.empty());
+    RemoveFolder();
+  }
+  void TearDown() override { RemoveFolder(); }
+
+  void RemoveFolder() {
+    for (const std::string& name : FolderNames(place_.folder)) {
+      const std::string path = place_.folder + "\\" + name;
+      ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ::DeleteFileA(path.c_str());
+    }
+    ::RemoveDirectoryA(place_.folder.c_str());
+  }
+
+  std::string Native(const char* section, const char* key) {
+    char buffer[ProfileFile::kValueBufferBytes];
+    const DWORD n = ::GetPrivateProfileStringA(section, key, "(missing)", buffer, sizeof(buffer), place_.path.c_str());
+    return std::string(buffer, n);
+  }
+
+  CalibrationFilePlace place_;
+  NoMessages messages_;
+  const BuiltInLanguage language_;
+};
+
+TEST_F(CalibrationFileWin32, TheDocumentsFolderIsAnExistingFolder) {
+  const std::optional<std::string> documents = DocumentsFolder();
+  ASSERT_TRUE(documents.has_value());
+  const DWORD attributes = ::GetFileAttributesA(documents->c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_NE(documents->back(), '\\');
+}
+
+TEST_F(CalibrationFileWin32, TheSavedFileIsReadByThePlatformAsByUs) {
+  CalibrationStore store(SystemProfileStorage(), place_, messages_, language_);
+  ServerSettings settings;
+  settings.RightClickDisabled = 1;
+  ASSERT_TRUE(store.Save(Calibrated(), settings));
+  MarkChanged(place_.path);
+  EXPECT_EQ(FolderNames(place_.folder), std::vector<std::string>{"qvx.cfg"});  // no temporary file left
+
+  const ProfileStorage::FileText text = SystemProfileStorage().Read(place_.path);
+  ASSERT_EQ(text.status, ProfileStorage::ReadStatus::Ok);
+  const ProfileFile ours(text.bytes);
+  for (const char* key : {"LenX", "LenY", "ScreenX", "ScreenY", "OffsetX", "OffsetY", "PX", "PY", "CheckX", "CheckY",
+                          "NPos", "LeftX", "RightX", "Top", "Bottom", "AD"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(Native("CheckPointData", key), ours.ReadString("CheckPointData", key, "(missing)"));
+  }
+  EXPECT_EQ(Native("CheckPointData", "PX"), "659189.941406");
+  EXPECT_EQ(Native("Setting", "RightClick"), "1");
+  EXPECT_EQ(Native("Setting", "ShortCutKeys"), "0");
+
+  // The language written by the platform's function stays through our next save.
+  ASSERT_TRUE(::WritePrivateProfileStringA("Main", "Language", "1031", place_.path.c_str()));
+  ASSERT_TRUE(store.Save(Calibrated(), settings));
+  MarkChanged(place_.path);
+  EXPECT_EQ(::GetPrivateProfileIntA("Main", "Language", 0, place_.path.c_str()), 1031u);
+
+  CalibrationData loaded;
+  loaded.ScreenX = 1024;
+  ServerSettings loadedSettings;
+  store.Load(loaded, loadedSettings);
+  EXPECT_NEAR(loaded.PX, 65.918994140625, 1e-10);
+  EXPECT_NEAR(loaded.OffsetX, -1234.5678, 1e-10);
+  EXPECT_EQ(loaded.NPos.Load(), 3);
+  EXPECT_EQ(loadedSettings.RightClickDisabled.Load(), 1);
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(CalibrationFileWin32, AFileThatMayNotBeReplacedIsWrittenInPlaceOrLeftAlone) {
+  CalibrationStore store(SystemProfileStorage(), place_, messages_, language_);
+  ServerSettings settings;
+  ASSERT_TRUE(store.Save(Calibrated(), settings));
+  const std::string before = SystemProfileStorage().Read(place_.path).bytes;
+
+  // Held open by a reader that allows writing but not deleting: the move is refused, the bytes go
+  // into the file itself.
+  HANDLE reader = ::CreateFileA(place_.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  CalibrationData changed = Calibrated();
+  changed.AD = 9;
+  EXPECT_TRUE(store.Save(changed, settings));
+  // The reader's own handle sees the new bytes: they went into the file it holds.
+  char seen[1024];
+  DWORD n = 0;
+  ASSERT_TRUE(::ReadFile(reader, seen, sizeof(seen), &n, nullptr));
+  ::CloseHandle(reader);
+  EXPECT_NE(std::string(seen, n).find("AD=9"), std::string::npos);
+  EXPECT_EQ(ProfileFile(SystemProfileStorage().Read(place_.path).bytes).Find("CheckPointData", "AD"), "9");
+  EXPECT_EQ(FolderNames(place_.folder), std::vector<std::string>{"qvx.cfg"});
+
+  // Read-only: neither way is allowed, and the file stays as it was.
+  const std::string held = SystemProfileStorage().Read(place_.path).bytes;
+  ASSERT_TRUE(::SetFileAttributesA(place_.path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(store.Save(Calibrated(), settings));
+  EXPECT_EQ(SystemProfileStorage().Read(place_.path).bytes, held);
+  EXPECT_EQ(FolderNames(place_.folder), std::vector<std::string>{"qvx.cfg"});
+  EXPECT_NE(held, before);
+}
+
+}  // namespace
+}  // namespace qvx
