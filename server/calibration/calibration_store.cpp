@@ -95,10 +95,14 @@ void Assign(const Key& key, std::string_view text, CalibrationData& calibration)
 
 std::string Formatted(const Key& key, const CalibrationData& calibration) {
   switch (key.format) {
-    case Format::Integer: return std::to_string((calibration.*key.integer).Load());
-    case Format::Scaled: return FixedText((calibration.*key.real).Load() * kScale);
-    case Format::Real: return FixedText((calibration.*key.real).Load());
-    case Format::Orientation: return std::to_string(unsigned{calibration.NPos.Load()});
+    case Format::Integer:
+      return std::to_string((calibration.*key.integer).Load());
+    case Format::Scaled:
+      return FixedText((calibration.*key.real).Load() * kScale);
+    case Format::Real:
+      return FixedText((calibration.*key.real).Load());
+    case Format::Orientation:
+      return std::to_string(unsigned{calibration.NPos.Load()});
   }
   return {};
 }
@@ -113,12 +117,15 @@ struct Write {
 // then Setting.
 std::vector<Write> SavedValues(const CalibrationData& calibration, const ServerSettings& settings) {
   std::vector<Write> writes;
-  const auto checkPoint = [&](const Key& key) { writes.push_back({kCheckPointData, key.name, Formatted(key, calibration)}); };
+  const auto checkPoint = [&](const Key& key) {
+    writes.push_back({kCheckPointData, key.name, Formatted(key, calibration)});
+  };
   checkPoint(LoadedKey("LenX"));
   checkPoint(LoadedKey("LenY"));
   checkPoint(kScreenX);
   checkPoint(kScreenY);
-  for (const char* name : {"OffsetX", "OffsetY", "PX", "PY", "CheckX", "CheckY", "NPos", "LeftX", "RightX", "Top", "Bottom"}) {
+  for (const char* name :
+       {"OffsetX", "OffsetY", "PX", "PY", "CheckX", "CheckY", "NPos", "LeftX", "RightX", "Top", "Bottom"}) {
     checkPoint(LoadedKey(name));
   }
   writes.push_back({kSetting, "ShortCutKeys", std::to_string(settings.HideMouse.Load())});
@@ -150,7 +157,11 @@ CalibrationFilePlace CalibrationFileInDocuments(const std::optional<std::string>
 
 CalibrationStore::CalibrationStore(ProfileStorage& storage, CalibrationFilePlace place, MessageBoxPort& messages,
                                    const LanguageText& language, SavedObserver onSaved)
-    : storage_(storage), place_(std::move(place)), messages_(messages), language_(language), onSaved_(std::move(onSaved)) {}
+    : storage_(storage),
+      place_(std::move(place)),
+      messages_(messages),
+      language_(language),
+      onSaved_(std::move(onSaved)) {}
 
 void CalibrationStore::Load(CalibrationData& calibration, ServerSettings& settings) {
   if (!place_.used) return;

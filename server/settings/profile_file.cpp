@@ -221,7 +221,8 @@ const ProfileFile::Entry* ProfileFile::FindEntry(std::string_view section, std::
   const Section* s = FindSection(section);
   if (s == nullptr) return nullptr;
   key = Trim(UpToNul(key));
-  const auto it = std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return SameName(e.key, key); });
+  const auto it =
+      std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return SameName(e.key, key); });
   return it == s->entries.end() ? nullptr : &*it;
 }
 

@@ -2,19 +2,25 @@
 // platform's profile functions do it. It does no I/O: the caller hands it the file's bytes and takes
 // the new bytes back. PrivateProfile puts it on a file through the storage port.
 //
-// Reading rules: lines end at LF, CR or CRLF; white space (space, tab, VT, FF, Ctrl-Z) around a line, a section
-// name, a key and a value is dropped, and blank lines are skipped; "[name]" starts a section (the last
-// ']' closes the name, text after it is ignored), and a line before any section belongs to the section
-// named ""; a key line is "key=value" (a line without '=' is a key without a value, which reads as
-// missing); a name or value ends at a NUL byte; names match without regard to (ASCII) case; only the
-// first section of a name is searched, and in it the first line of a key wins; a value in a matching
-// pair of quotes (' or ") loses them when read. A UTF-8 byte-order mark at the start is skipped.
+// Reading rules: lines end at LF, CR or CRLF; white space (space, tab, VT, FF, Ctrl-Z) around a line,
+// a section name, a key and a value is dropped, and blank lines are skipped; "[name]" starts a section
+// (the last ']' closes the name, text after it is ignored), and a line before any section belongs to
+// the section named ""; a key line is "key=value" (a line without '=' is a key without a value, which
+// reads as missing); a name or value ends at a NUL byte (after the blanks are dropped, so blanks before
+// the NUL stay); names match without regard to (ASCII) case; only the first section of a name is
+// searched, and in it the first line of a key wins; a value in a matching pair of quotes (' or ") loses
+// them when read. A UTF-8 byte-order mark at the start is skipped.
 //
 // Writing rules: a written key replaces the value of its first line in place, or is added at the end
 // of its section; a new section goes at the end of the file. The whole file is then written out again
-// in one normal form: CRLF lines, "[name]" and "key=value" with nothing around them, no blank lines
-// (comment lines stay, as keys without a value), the byte-order mark kept. Every section and key that
-// was read is written back, whoever owns it.
+// in one normal form: CRLF lines, "[name]" and "key=value" as they were read, no blank lines (comment
+// lines stay, as keys without a value), the byte-order mark kept. Every section and key that was read
+// is written back, whoever owns it.
+//
+// The program uses this on Windows as well, not the platform's own functions: under Wine the two give
+// the same results and the same bytes on disk for awkward and random files (tests/win32_profile), and
+// with ours a save is one whole file replaced at once under the storage's one lock, rather than one
+// rewrite of the file per key.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/profile_storage.h"

@@ -48,7 +48,8 @@ void Check(bool condition) {
 }
 
 void CheckFinite(const qvx::CalibrationData& c) {
-  for (const double v : {c.OffsetX.Load(), c.OffsetY.Load(), c.PX.Load(), c.PY.Load(), c.CheckX.Load(), c.CheckY.Load()}) {
+  for (const double v :
+       {c.OffsetX.Load(), c.OffsetY.Load(), c.PX.Load(), c.PY.Load(), c.CheckX.Load(), c.CheckY.Load()}) {
     Check(std::isfinite(v));
   }
 }

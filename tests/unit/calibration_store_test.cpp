@@ -122,7 +122,8 @@ void ExpectSameRecord(const CalibrationData& actual, const CalibrationData& expe
 }
 
 void ExpectFinite(const CalibrationData& c) {
-  for (const double v : {c.OffsetX.Load(), c.OffsetY.Load(), c.PX.Load(), c.PY.Load(), c.CheckX.Load(), c.CheckY.Load()}) {
+  for (const double v :
+       {c.OffsetX.Load(), c.OffsetY.Load(), c.PX.Load(), c.PY.Load(), c.CheckX.Load(), c.CheckY.Load()}) {
     EXPECT_TRUE(std::isfinite(v)) << v;
   }
 }
@@ -137,7 +138,8 @@ class CalibrationStoreTest : public testing::Test {
   CalibrationStore Store() { return Store(CalibrationFileInDocuments(kDocuments, kLinuxRules), builtIn_); }
 
   // Loads `file` (as the whole calibration file) on a screen of w x h.
-  CalibrationData LoadFile(const std::string& file, ServerSettings& settings, int32_t width = 1024, int32_t height = 768) {
+  CalibrationData LoadFile(const std::string& file, ServerSettings& settings, int32_t width = 1024,
+                           int32_t height = 768) {
     storage_.files[kPath] = file;
     CalibrationData c = StartUp(width, height);
     Store().Load(c, settings);
@@ -291,7 +293,9 @@ TEST_F(CalibrationStoreTest, BadFilesNeverPutANonFiniteNumberInTheRecordAndTheNe
   const std::string negative = screen + "LenX=-896\r\nPX=-659189.941406\r\nNPos=-3\r\nRightX=-1\r\nAD=-7\r\n";
   const auto everyReal = [&](const std::string& text) {
     std::string keys = screen;
-    for (const char* key : {"OffsetX", "OffsetY", "PX", "PY", "CheckX", "CheckY"}) keys += std::string(key) + "=" + text + "\r\n";
+    for (const char* key : {"OffsetX", "OffsetY", "PX", "PY", "CheckX", "CheckY"}) {
+      keys += std::string(key) + "=" + text + "\r\n";
+    }
     return keys;
   };
   // What keeps its start-up value: the whole record (the screen test fails), or the six doubles (the
@@ -443,7 +447,8 @@ TEST_F(CalibrationStoreTest, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
 // keys, and the language written last survives every save.
 TEST(CalibrationStoreFiles, SavesFromEitherThreadAndALanguageWriteAreSerialised) {
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qvx-store-test-" + std::to_string(stamp));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qvx-store-test-" + std::to_string(stamp));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "qvx.cfg").string();
   RecordingMessages messages;
@@ -509,9 +514,9 @@ class Environment {
 };
 
 TEST(DocumentsFolder, FollowsTheUserDirsFile) {
-  const std::string root = (std::filesystem::temp_directory_path() /
-                            ("qvx-docs-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-                               .string();
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string root =
+      (std::filesystem::temp_directory_path() / ("qvx-docs-test-" + std::to_string(stamp))).string();
   const std::string home = root + "/home";
   const std::string config = root + "/config";
   std::filesystem::create_directories(config);
@@ -527,10 +532,11 @@ TEST(DocumentsFolder, FollowsTheUserDirsFile) {
        "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_DOCUMENTS_DIR = \"$HOME/Docs\"\n",
        home + "/Docs"},
       {"escaped characters", "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\" \\$1\"\n", home + "/My \"Docs\" $1"},
-      {"the last valid line counts", "XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\nXDG_DOCUMENTS_DIR=relative\n",
-       home + "/B"},
-      {"invalid lines only", "XDG_DOCUMENTS_DIR=\"docs\"\nXDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\nXDG_DOCUMENTS_DIR=\"/unclosed\n"
-                             "XDG_DOCUMENTS_DIRS=\"/other\"\n",
+      {"the last valid line counts",
+       "XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\nXDG_DOCUMENTS_DIR=relative\n", home + "/B"},
+      {"invalid lines only",
+       "XDG_DOCUMENTS_DIR=\"docs\"\nXDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"\nXDG_DOCUMENTS_DIR=\"/unclosed\n"
+       "XDG_DOCUMENTS_DIRS=\"/other\"\n",
        home + "/Documents"},
   };
   Environment env;

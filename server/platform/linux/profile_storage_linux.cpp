@@ -68,7 +68,8 @@ class LinuxProfileStorage final : public ProfileStorage {
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
     // Unique within the process by the counter (calls come one at a time, under the storage's lock)
     // and between processes by the pid; O_EXCL refuses anything already there.
-    const std::string temporary = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(nextTemporary_++);
+    const std::string temporary =
+        target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(nextTemporary_++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat old {};

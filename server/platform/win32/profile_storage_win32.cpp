@@ -77,7 +77,9 @@ class Win32ProfileStorage final : public ProfileStorage {
     return prepared && WriteWholeFile(path, bytes);
   }
 
-  bool Exists(const std::string& path) override { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  bool Exists(const std::string& path) override {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
 
   void MakeFolder(const std::string& folder) override { ::CreateDirectoryA(folder.c_str(), nullptr); }
 };
