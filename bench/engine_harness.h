@@ -9,6 +9,8 @@
 #include "app/server_core.h"
 #include "board/wire_format.h"
 #include "platform/input_port.h"
+#include "platform/message_box.h"
+#include "platform/profile_storage.h"
 #include "settings/settings_source.h"
 
 namespace qvx::bench {
@@ -87,6 +89,11 @@ class QuietUi final : public ServerUi, public ShortcutSink {
   void RunShortcutAction(int) override {}
 };
 
+class NoMessages final : public MessageBoxPort {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
 // A press, a 400-report stroke back and forth across the board in 5-unit steps, two releases.
 inline std::vector<wire::Block> RealisticStroke() {
   std::vector<wire::Block> blocks;
@@ -112,7 +119,8 @@ inline std::vector<wire::Block> RealisticStroke() {
 struct EngineHarness {
   EngineHarness()
       : device(RealisticStroke(), clock.now),
-        core(ServerPorts{clock, device, input, settings, ui, ui, language, "bench"}) {
+        store(SystemProfileStorage(), NoCalibrationFile(), messages, language),
+        core(ServerPorts{clock, device, input, settings, ui, ui, language, store, "bench"}) {
     core.Initialize(1024, 768);
     core.worker().Start();
   }
@@ -125,6 +133,8 @@ struct EngineHarness {
   NoSettings settings;
   QuietUi ui;
   BuiltInLanguage language;
+  NoMessages messages;
+  CalibrationStore store;
   ServerCore core;
 };
 

@@ -49,6 +49,7 @@ void ServerCore::Initialize(int32_t screenX, int32_t screenY) {
   link_.Open();
   ports_.ui.StartReconnectTimer();
   ports_.clock.Sleep(kStartupPauseMs);
+  ports_.calibrationStore.Load(calibration_, settings_);
   // The injection state is cleared before the attempt rather than after it, so a worker the
   // attempt starts can never see the reset in the middle of its first contact.
   injector_.ResetDialogState();
@@ -99,6 +100,11 @@ void ServerCore::PaintCalibrationScreen(CalibrationCanvas& canvas) {
   calibrationScreen_.Paint(engine_.runState, calibration_, ports_.language, canvas);
 }
 
-void ServerCore::SaveCalibration() {}
+void ServerCore::SaveCalibration() { ports_.calibrationStore.Save(calibration_, settings_); }
+
+void ServerCore::ToggleRightClick() {
+  settings_.RightClickDisabled = settings_.RightClickDisabled == 0 ? 1 : 0;
+  SaveCalibration();
+}
 
 }  // namespace qvx

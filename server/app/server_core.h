@@ -13,6 +13,7 @@
 #include "calibration/calibration_collector.h"
 #include "calibration/calibration_data.h"
 #include "calibration/calibration_procedure.h"
+#include "calibration/calibration_store.h"
 #include "engine/contact_gestures.h"
 #include "engine/pen_report_decoder.h"
 #include "engine/pen_worker.h"
@@ -48,6 +49,7 @@ struct ServerPorts {
   ServerUi& ui;
   ShortcutSink& shortcuts;
   const LanguageText& language;
+  CalibrationStore& calibrationStore;
   std::string defaultDevicePath;  // used while the "DevicePath" setting is empty
 };
 
@@ -75,6 +77,8 @@ class ServerCore final : private ConnectionHooks, private CalibrationHooks {
   void StartCalibration();
   // A key pressed or released in the dialog: while a target is collected, it cancels the calibration.
   void OnKeyMessage();
+  // The tray's right-click toggle; the calibration file keeps the flag.
+  void ToggleRightClick();
   // The calibration adjustment message: 0 calibrates, 1 to 4 nudge the map by 5 units.
   void OnCalibrationAdjust(uintptr_t action);
   // The dialog's paint in a collection state: the calibration screen of the current target.

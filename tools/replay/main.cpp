@@ -3,9 +3,9 @@
 // are scripts with the output this program gives for them.
 #include <charconv>
 #include <climits>
-#include <memory>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +14,9 @@
 
 #include "app/effect_log.h"
 #include "app/server_core.h"
+#include "calibration/calibration_store.h"
+#include "platform/message_box.h"
+#include "platform/profile_storage.h"
 #include "board_model.h"
 #include "board_script.h"
 #include "memory_settings_source.h"
@@ -31,11 +34,13 @@ struct Options {
   int32_t screenHeight = 768;
   uint32_t tick0 = 0;
   int64_t tailMs = 3000;
+  std::string calibrationFile;  // empty: none loaded or saved
   std::string script;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: qvx_replay [--settings FILE] [--screen WxH] [--tick0 N] [--tail MS] SCRIPT\n");
+  std::fprintf(stderr,
+               "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--tick0 N] [--tail MS] SCRIPT\n");
   return 2;
 }
 
@@ -61,6 +66,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       }
     } else if (flag == "--tick0") {
       if (!ParseNumber(value, o.tick0)) return false;
+    } else if (flag == "--cfg") {
+      o.calibrationFile = value;
+      if (o.calibrationFile.empty()) return false;
     } else if (flag == "--tail") {
       if (!ParseNumber(value, o.tailMs) || o.tailMs < 0) return false;
     } else {
@@ -90,6 +98,12 @@ std::string SettingValue(const std::vector<std::string>& words) {
   return value;
 }
 
+// The replay has no one to show a message box to: it is closed at once.
+class ClosedMessageBox final : public MessageBoxPort {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
 class Replay final : public ServerUi, public ShortcutSink, public RunStateObserver {
  public:
   Replay(const Options& options, sim::BoardScript script, MemorySettingsSource& source)
@@ -106,7 +120,9 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
         source_(source),
         screenWidth_(options.screenWidth),
         screenHeight_(options.screenHeight),
-        core_(ServerPorts{clock_, port_, input_, source_, *this, *this, language_, "board"}) {
+        store_(SystemProfileStorage(), CalibrationFileAt(options.calibrationFile), messages_, language_,
+               [this] { log_.Save(); }),
+        core_(ServerPorts{clock_, port_, input_, source_, *this, *this, language_, store_, "board"}) {
     clock_.SetListener(&scheduler_);
     core_.engine().runState.SetObserver(this);
   }
@@ -225,8 +241,7 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
     } else if (words[0] == "command" && words[1] == "exit") {
       Exit();
     } else if (words[0] == "command" && words[1] == "rightclick") {
-      ServerSettings& s = core_.settings();
-      s.RightClickDisabled = s.RightClickDisabled == 0 ? 1 : 0;
+      core_.ToggleRightClick();
     } else if (words[0] == "command" && words[1] == "calibrate") {
       core_.StartCalibration();
     } else if (words[0] == "message" && words[1] == "adjust") {
@@ -288,6 +303,8 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
   BuiltInLanguage language_;
   int32_t screenWidth_;
   int32_t screenHeight_;
+  ClosedMessageBox messages_;
+  CalibrationStore store_;
   ServerCore core_;
   std::optional<uint64_t> reconnectTimer_;
   bool workerRunning_ = false;

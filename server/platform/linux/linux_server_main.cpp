@@ -13,6 +13,9 @@
 #include "app/worker_thread.h"
 #include "platform/clock.h"
 #include "platform/device_port.h"
+#include "platform/documents_folder.h"
+#include "platform/message_box.h"
+#include "platform/profile_storage.h"
 #include "platform/linux/reload_signal.h"
 #include "settings/language_text.h"
 #include "settings/settings_source.h"
@@ -65,6 +68,12 @@ class LinuxShell final : public ServerUi, public ShortcutSink, public RunStateOb
   bool timerRunning_ = false;
 };
 
+// No display yet: the message goes to the terminal, and the box counts as closed at once.
+class TerminalMessageBox final : public MessageBoxPort {
+ public:
+  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s: %s\n", kMessageBoxCaption, text.c_str()); }
+};
+
 int Usage() {
   std::fprintf(stderr, "usage: qvx_server [--settings FILE]\n");
   return 2;
@@ -92,7 +101,10 @@ int ServerMain(int argc, char** argv) {
   WorkerThread workerThread;
   LinuxShell shell(log, workerThread);
   const BuiltInLanguage language;
-  ServerCore core(ServerPorts{clock, *device, input, *settings, shell, shell, language, DefaultDevicePath()});
+  TerminalMessageBox messages;
+  CalibrationStore store(SystemProfileStorage(), CalibrationFileInDocuments(DocumentsFolder(), SystemPathRules()),
+                         messages, language);
+  ServerCore core(ServerPorts{clock, *device, input, *settings, shell, shell, language, store, DefaultDevicePath()});
   shell.Attach(core);
   core.engine().runState.SetObserver(&shell);
 
