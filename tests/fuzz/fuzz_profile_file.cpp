@@ -6,7 +6,7 @@
 // The written form of a raw file may still read differently once: a name cut at a NUL keeps the
 // blanks before the NUL (as on the platform) until it is read again, and a byte-order mark behind a
 // line that disappears reaches the start. So the properties that compare two readings start from the
-// third.
+// third, where the form has settled.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(qvx::ProfileFile(settled.Text()).Find("Main", "Language") == "2052");
 
   // As the calibration file: on a screen it does not name (the start-up record stays), then on the one
-  // it names, loaded and saved over and over.
+  // it names (the stored record is read, saved and read back).
   MemoryStorage storage;
   NoMessages messages;
   const qvx::BuiltInLanguage language;
@@ -94,16 +94,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFinite(other);
 
   const std::optional<int32_t> storedWidth = qvx::AtoiValue(file.ReadString("CheckPointData", "ScreenX", "0"));
-  std::optional<std::string> chosen;
-  for (int save = 0; save < 4; ++save) {
-    qvx::CalibrationData calibration;
-    calibration.ScreenX = storedWidth.value_or(0);
-    store.Load(calibration, settings);
-    CheckFinite(calibration);
-    Check(store.Save(calibration, settings));
-    const std::optional<std::string> now = qvx::ProfileFile(storage.files[kPath]).Find("Main", "Language");
-    Check(save < 3 || now == chosen);
-    chosen = now;
-  }
+  qvx::CalibrationData calibration;
+  calibration.ScreenX = storedWidth.value_or(0);
+  store.Load(calibration, settings);
+  CheckFinite(calibration);
+  Check(store.Save(calibration, settings));
+  qvx::CalibrationData reloaded;
+  reloaded.ScreenX = calibration.ScreenX.Load();
+  store.Load(reloaded, settings);
+  CheckFinite(reloaded);
+
+  // A save into the settled form keeps what the file holds beyond its own keys.
+  storage.files[kPath] = normal;
+  Check(store.Save(reloaded, settings));
+  Check(qvx::ProfileFile(storage.files[kPath]).Find("Main", "Language") ==
+        qvx::ProfileFile(normal).Find("Main", "Language"));
   return 0;
 }

@@ -16,6 +16,7 @@ PathRules SystemPathRules() { return PathRules{'\\', MAX_PATH - 1}; }
 
 std::optional<std::string> DocumentsFolder() {
   char path[MAX_PATH]{};
+  // No owner window: a call that creates nothing shows nothing.
   if (!::SHGetSpecialFolderPathA(nullptr, path, CSIDL_PERSONAL, FALSE)) return std::nullopt;
   // A path that fills the buffer may have lost its end.
   const std::size_t length = ::strnlen(path, sizeof(path));
