@@ -188,19 +188,17 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
   }
 
   // Setting statements that stand before the first report are the key's values at start.
+  bool IsInitialSetting(const sim::ScriptEvent& e) const { return e.words[0] == "setting" && e.line < firstReportLine_; }
+
   void ApplyInitialSettings() {
-    firstTimedUi_ = 0;
     for (const sim::ScriptEvent& e : uiEvents_) {
-      if (e.words[0] != "setting" || e.line > firstReportLine_) break;
-      source_.Set(e.words[1], SettingValue(e.words));
-      ++firstTimedUi_;
+      if (IsInitialSetting(e)) source_.Set(e.words[1], SettingValue(e.words));
     }
   }
 
   void ScheduleScript() {
-    for (size_t i = firstTimedUi_; i < uiEvents_.size(); ++i) {
-      const sim::ScriptEvent& e = uiEvents_[i];
-      scheduler_.Schedule(e.time, [this, &e] { RunUiStatement(e.words); });
+    for (const sim::ScriptEvent& e : uiEvents_) {
+      if (!IsInitialSetting(e)) scheduler_.Schedule(e.time, [this, &e] { RunUiStatement(e.words); });
     }
   }
 
@@ -292,7 +290,6 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
   int64_t endTime_;
   std::vector<sim::ScriptEvent> uiEvents_;
   int firstReportLine_;
-  size_t firstTimedUi_ = 0;
   sim::VirtualClock clock_;
   sim::BoardModel board_;
   sim::VirtualBoardPort port_;
