@@ -23,22 +23,9 @@ void ServerCore::ApplyDevicePath() {
 void ServerCore::Initialize(int32_t screenX, int32_t screenY) {
   LoadSettings(settings_, ports_.settingsSource, ports_.input);
   ApplyDevicePath();
+  calibration_ = CalibrationData{};  // the start-up values, uncalibrated
   calibration_.ScreenX = screenX;
   calibration_.ScreenY = screenY;
-  calibration_.OffsetX = 0.0;
-  calibration_.OffsetY = 0.0;
-  calibration_.PX = 1.0;
-  calibration_.PY = 1.0;
-  calibration_.CheckX = 0.0;
-  calibration_.CheckY = 0.0;
-  calibration_.LenX = CalibrationData::kStartLenX;
-  calibration_.LenY = CalibrationData::kStartLenY;
-  calibration_.LeftX = 0;
-  calibration_.Top = 0;
-  calibration_.RightX = CalibrationData::kStartLenX;
-  calibration_.Bottom = CalibrationData::kStartLenY;
-  calibration_.AD = 0;
-  calibration_.NPos = 1;
   engine_.runState = run_state::kNotConnected;
   settings_.HideMouse = 0;
   decoder_.ResetLastReturnedStatus();

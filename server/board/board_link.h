@@ -31,7 +31,6 @@ class BoardLink {
   int Write(const uint8_t* buffer, int length);
 
   State state() const { return state_.Load(); }
-  const std::string& devicePath() const { return devicePath_; }
   // The path the next Open uses (the "DevicePath" setting).
   void SetDevicePath(std::string path) { devicePath_ = std::move(path); }
 

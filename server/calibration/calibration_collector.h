@@ -41,8 +41,6 @@ class CalibrationCollector {
   // Forgets the averages (at the worker's start and when a calibration has ended).
   void Reset() { averages_ = {}; }
 
-  const std::array<BoardPoint, 4>& averages() const { return averages_; }
-
  private:
   bool Accepts(size_t target, const PenSample& sample) const;
   void TargetDone(uint8_t state, size_t target, double sumX, double sumY, uint32_t count);

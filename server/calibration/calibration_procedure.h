@@ -57,7 +57,6 @@ class CalibrationScreen {
  public:
   // Paints the screen of `runState` (4 to 7); nothing for any other state.
   void Paint(uint8_t runState, const CalibrationData& cal, const LanguageText& language, CalibrationCanvas& canvas);
-  int32_t counter() const { return counter_; }
 
  private:
   int32_t counter_ = 0;

@@ -24,10 +24,6 @@ class Shared {
 
   T Load() const noexcept { return value_.load(std::memory_order_relaxed); }
   void Store(T v) noexcept { value_.store(v, std::memory_order_relaxed); }
-  // For a transition that must not overwrite the other thread's change.
-  bool CompareExchange(T expected, T desired) noexcept {
-    return value_.compare_exchange_strong(expected, desired, std::memory_order_relaxed);
-  }
 
  private:
   std::atomic<T> value_;

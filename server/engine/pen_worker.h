@@ -74,8 +74,6 @@ class PenWorker {
   // Start, loop, Finish: what the worker thread runs.
   void Run();
 
-  bool buttonDown() const { return s_.buttonDown; }
-
  private:
   struct State {
     double prevX = 0.0, prevY = 0.0, prevSize = 0.0;

@@ -18,6 +18,10 @@
 
 #include "settings/profile_file.h"
 
+#if !defined(_WIN32)
+#include "support/scoped_environment.h"
+#endif
+
 namespace qvx {
 namespace {
 
@@ -485,33 +489,7 @@ TEST(CalibrationStoreFiles, SavesFromEitherThreadAndALanguageWriteAreSerialised)
 }
 
 #if !defined(_WIN32)
-// The environment of one test, restored afterwards.
-class Environment {
- public:
-  ~Environment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  void Set(const std::string& name, const char* value) {
-    if (saved_.count(name) == 0) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value, 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using test::ScopedEnvironment;
 
 TEST(DocumentsFolder, FollowsTheUserDirsFile) {
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -539,7 +517,7 @@ TEST(DocumentsFolder, FollowsTheUserDirsFile) {
        "XDG_DOCUMENTS_DIRS=\"/other\"\n",
        home + "/Documents"},
   };
-  Environment env;
+  ScopedEnvironment env;
   env.Set("HOME", home.c_str());
   env.Set("XDG_CONFIG_HOME", config.c_str());
   for (const auto& c : cases) {

@@ -19,6 +19,7 @@
 
 #include "platform/linux/ini_settings_source.h"
 #include "platform/linux/reload_signal.h"
+#include "support/scoped_environment.h"
 #endif
 
 namespace qvx {
@@ -400,33 +401,7 @@ TEST(SettingsFile, AFileWithoutTheSectionIsAKeyWithoutValues) {
 
 #if !defined(_WIN32)
 
-// Sets or clears environment variables for one test and puts them back afterwards.
-class ScopedEnvironment {
- public:
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  void Set(const std::string& name, const char* value) {
-    if (saved_.find(name) == saved_.end()) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      ::setenv(name.c_str(), value, 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using test::ScopedEnvironment;
 
 TEST(LinuxSettingsFile, CandidatesFollowTheXdgFolders) {
   struct Case {

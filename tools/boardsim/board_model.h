@@ -34,7 +34,6 @@ class BoardModel {
   // The time of the next script event or pending reply; kNever when there is none.
   int64_t NextEventTime() const;
   bool ScriptFinished() const { return nextEvent_ >= script_.events.size(); }
-  int64_t scriptEndTime() const { return script_.endTime; }
 
   bool pluggedIn() const { return plugged_; }
   // A host opens the board; false while unplugged or while another host holds it.
