@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "common/run_state.h"
 #include "platform/input_port.h"
 
 namespace qvx {
@@ -48,9 +49,9 @@ class EffectLog {
     body += text;
     Line(body.c_str());
   }
-  void State(uint8_t value) {
+  void State(RunStateValue value) {
     char body[32];
-    std::snprintf(body, sizeof(body), "state %d", value);
+    std::snprintf(body, sizeof(body), "state %d", run_state::Number(value));
     Line(body);
   }
 

@@ -65,7 +65,7 @@ void ServerCore::StartCalibration() {
 }
 
 void ServerCore::OnKeyMessage() {
-  const uint8_t state = engine_.runState;
+  const RunStateValue state = engine_.runState;
   if (!run_state::IsCollectingCalibration(state)) return;
   ports_.ui.HideDialog();
   engine_.runState.CompareExchange(state, run_state::kCalibrationEnded);

@@ -10,7 +10,7 @@
 
 #include "board/board_connection.h"
 #include "board/board_link.h"
-#include "calibration/calibration_collector.h"
+#include "engine/calibration_collector.h"
 #include "calibration/calibration_data.h"
 #include "calibration/calibration_procedure.h"
 #include "calibration/calibration_store.h"

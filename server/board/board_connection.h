@@ -9,7 +9,7 @@
 #include "board/wire_format.h"
 #include "calibration/calibration_data.h"
 #include "common/shared_value.h"
-#include "engine/run_state.h"
+#include "common/run_state.h"
 #include "platform/clock.h"
 
 namespace qvx {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/run_state.h"
+#include "common/run_state.h"
 
 namespace qvx {
 namespace {
@@ -44,9 +44,9 @@ int32_t TruncToInt(double v) {
 
 }  // namespace
 
-CalibrationTarget TargetFor(uint8_t runState, int32_t screenX, int32_t screenY) {
+CalibrationTarget TargetFor(RunStateValue runState, int32_t screenX, int32_t screenY) {
   const int index = runState >= run_state::kCollectTarget1 && runState <= run_state::kCollectTarget4
-                        ? runState - run_state::kCollectTarget1
+                        ? run_state::TargetIndex(runState)
                         : 0;
   CalibrationTarget t = kTargets[index];
   const bool right = t.number == 2 || t.number == 3;
@@ -147,7 +147,7 @@ bool ComputeCalibration(const std::array<BoardPoint, 4>& averages, CalibrationDa
   return true;
 }
 
-void CalibrationScreen::Paint(uint8_t runState, const CalibrationData& cal, const LanguageText& language,
+void CalibrationScreen::Paint(RunStateValue runState, const CalibrationData& cal, const LanguageText& language,
                               CalibrationCanvas& canvas) {
   if (!run_state::IsCollectingCalibration(runState)) return;
   const int32_t screenX = cal.ScreenX, screenY = cal.ScreenY;

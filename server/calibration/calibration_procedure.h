@@ -8,6 +8,7 @@
 
 #include "calibration/calibration_data.h"
 #include "calibration/coordinate_mapping.h"
+#include "common/run_state.h"
 #include "settings/language_text.h"
 
 namespace qvx {
@@ -23,7 +24,7 @@ struct CalibrationTarget {
 };
 
 // The target collected in `runState` (4 to 7).
-CalibrationTarget TargetFor(uint8_t runState, int32_t screenX, int32_t screenY);
+CalibrationTarget TargetFor(RunStateValue runState, int32_t screenX, int32_t screenY);
 
 // The target's text with the paint counter in place of its one %d. A translation is used only when
 // it holds exactly one %d and no other conversion, since a language file must not supply a format.
@@ -56,7 +57,7 @@ class CalibrationCanvas {
 class CalibrationScreen {
  public:
   // Paints the screen of `runState` (4 to 7); nothing for any other state.
-  void Paint(uint8_t runState, const CalibrationData& cal, const LanguageText& language, CalibrationCanvas& canvas);
+  void Paint(RunStateValue runState, const CalibrationData& cal, const LanguageText& language, CalibrationCanvas& canvas);
 
  private:
   int32_t counter_ = 0;

@@ -68,7 +68,7 @@ void PenReportDecoder::DecodePosition(const wire::ReportFields& r, PenSample& sa
   const int64_t nx = w1 * x2 + w2 * x1, wx = w1 + w2;
   const int64_t ny = w3 * y2 + w4 * y1, wy = w3 + w4;
 
-  const uint8_t state = runState_;
+  const RunStateValue state = runState_;
   if (run_state::IsCollectingCalibration(state)) {
     // Calibration averages unrounded, unoriented points.
     sample.x = static_cast<double>(nx) / static_cast<double>(wx);

@@ -8,7 +8,7 @@
 #include "board/edge_keys.h"
 #include "board/wire_format.h"
 #include "calibration/calibration_data.h"
-#include "engine/run_state.h"
+#include "common/run_state.h"
 #include "engine/shortcut_sink.h"
 
 namespace qvx {

@@ -50,7 +50,7 @@ void PenWorker::Run() {
 
 bool PenWorker::RunIteration() {
   if (!c_.link.IsConnected()) return false;
-  const uint8_t state = c_.shared.runState;
+  const RunStateValue state = c_.shared.runState;
   if (state == run_state::kRunning) {
     if (!RunningIteration()) return false;
   } else if (state >= run_state::kCollectTarget1 && state <= run_state::kCalibrationEnded) {
@@ -67,7 +67,7 @@ void PenWorker::Finish() {
 }
 
 void PenWorker::CalibrationIteration() {
-  const uint8_t state = c_.shared.runState;
+  const RunStateValue state = c_.shared.runState;
   if (state != run_state::kCalibrationEnded) {
     // The pen now belongs to the calibration: a press still held must not stay down through it.
     if (s_.buttonDown) ReleaseSequence();

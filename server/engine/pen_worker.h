@@ -7,13 +7,13 @@
 #include <cstdint>
 
 #include "board/board_link.h"
-#include "calibration/calibration_collector.h"
+#include "engine/calibration_collector.h"
 #include "calibration/calibration_data.h"
 #include "common/shared_value.h"
 #include "engine/contact_gestures.h"
 #include "engine/pen_report_decoder.h"
 #include "engine/pointer_injector.h"
-#include "engine/run_state.h"
+#include "common/run_state.h"
 #include "engine/shortcut_sink.h"
 #include "platform/clock.h"
 #include "settings/server_settings.h"

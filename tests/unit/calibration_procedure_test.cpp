@@ -155,7 +155,7 @@ TEST(CalibrationScreen, DrawsEachTargetAndNumbersThePaints) {
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.state));
     RecordingCanvas canvas;
-    screen.Paint(row.state, cal, language, canvas);
+    screen.Paint(static_cast<RunStateValue>(row.state), cal, language, canvas);
     EXPECT_EQ(canvas.calls, row.calls);
   }
 }
@@ -170,7 +170,7 @@ class Translation final : public LanguageText {
 };
 
 TEST(FormatTargetText, UsesOnlyTranslationsWithExactlyOneCounter) {
-  const CalibrationTarget t = TargetFor(4, 1024, 768);
+  const CalibrationTarget t = TargetFor(RunStateValue::CollectTarget1, 1024, 768);
   struct Row {
     const char* translation;
     const char* shown;

@@ -195,7 +195,7 @@ TEST_F(DecoderTest, TwoContactReportCarriesTheRawPoints) {
   EXPECT_EQ(s.y2, 60.0);
   EXPECT_DOUBLE_EQ(s.contactSize, 50.0);
 
-  runState = static_cast<uint8_t>(run_state::kCollectTarget1 + 1);  // while calibrating, a plain weighted point
+  runState = RunStateValue::CollectTarget2;  // while calibrating, a plain weighted point
   PenSample c;
   Decode({.status = wire::kStatusMultiTouch, .x1 = 10, .x2 = 40, .y1 = 20, .y2 = 60}, c);
   EXPECT_DOUBLE_EQ(c.x, 25.0);

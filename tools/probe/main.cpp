@@ -13,7 +13,7 @@
 #include "board/wire_format.h"
 #include "calibration/calibration_data.h"
 #include "engine/pen_report_decoder.h"
-#include "engine/run_state.h"
+#include "common/run_state.h"
 #include "platform/clock.h"
 #include "platform/device_port.h"
 

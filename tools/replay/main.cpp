@@ -169,7 +169,7 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
   // ShortcutSink
   void RunShortcutAction(int code) override { log_.Shortcut(code); }
   // RunStateObserver
-  void RunStateChanged(uint8_t value) override { log_.State(value); }
+  void RunStateChanged(RunStateValue value) override { log_.State(value); }
 
  private:
   static std::vector<sim::ScriptEvent> TakeUiEvents(const sim::BoardScript& script) {
@@ -208,11 +208,11 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
   }
 
   void Paint() {
-    const uint8_t state = core_.engine().runState;
+    const RunStateValue state = core_.engine().runState;
     if (!run_state::IsCollectingCalibration(state)) return;  // the hold indicator: nothing to print
     DrawLogger canvas;
     core_.PaintCalibrationScreen(canvas);
-    log_.Draw(state - run_state::kCollectTarget1 + 1, canvas.cx, canvas.cy, canvas.text);
+    log_.Draw(run_state::TargetIndex(state) + 1, canvas.cx, canvas.cy, canvas.text);
   }
 
   // What the calibration screen draws: the first line is the target's vertical stroke.

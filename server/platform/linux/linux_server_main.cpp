@@ -57,7 +57,7 @@ class LinuxShell final : public ServerUi, public ShortcutSink, public RunStateOb
   void StartReconnectTimer() override { timerRunning_ = true; }
   void StartWorker() override { thread_.Start(core_->worker()); }
   void RunShortcutAction(int code) override { log_.Shortcut(code); }
-  void RunStateChanged(uint8_t value) override { log_.State(value); }
+  void RunStateChanged(RunStateValue value) override { log_.State(value); }
 
   bool timerRunning() const { return timerRunning_; }
 

@@ -9,7 +9,7 @@
 #include "calibration/calibration_data.h"
 #include "calibration/coordinate_mapping.h"
 #include "engine/pen_report_decoder.h"
-#include "engine/run_state.h"
+#include "common/run_state.h"
 #include "platform/clock.h"
 
 namespace qvx {
@@ -37,13 +37,13 @@ class CalibrationCollector {
       : decoder_(decoder), clock_(clock), runState_(runState), calibration_(calibration), hooks_(hooks) {}
 
   // Collects the target of `state` (4 to 7) until it is done, abandoned or cancelled.
-  void CollectTarget(uint8_t state);
+  void CollectTarget(RunStateValue state);
   // Forgets the averages (at the worker's start and when a calibration has ended).
   void Reset() { averages_ = {}; }
 
  private:
   bool Accepts(size_t target, const PenSample& sample) const;
-  void TargetDone(uint8_t state, size_t target, double sumX, double sumY, uint32_t count);
+  void TargetDone(RunStateValue state, size_t target, double sumX, double sumY, uint32_t count);
 
   PenReportDecoder& decoder_;
   Clock& clock_;

@@ -1,4 +1,4 @@
-#include "calibration/calibration_collector.h"
+#include "engine/calibration_collector.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,8 +14,8 @@ bool CalibrationCollector::Accepts(size_t target, const PenSample& sample) const
   return std::fabs(sample.x - previous.x) >= kMinimumTravel || std::fabs(sample.y - previous.y) >= kMinimumTravel;
 }
 
-void CalibrationCollector::CollectTarget(uint8_t state) {
-  const size_t target = static_cast<size_t>(state - run_state::kCollectTarget1);
+void CalibrationCollector::CollectTarget(RunStateValue state) {
+  const size_t target = static_cast<size_t>(run_state::TargetIndex(state));
   double sumX = 0.0, sumY = 0.0;
   uint32_t count = 0;
   uint32_t lastAccepted = clock_.GetTickCount();
@@ -51,10 +51,10 @@ void CalibrationCollector::CollectTarget(uint8_t state) {
   }
 }
 
-void CalibrationCollector::TargetDone(uint8_t state, size_t target, double sumX, double sumY, uint32_t count) {
+void CalibrationCollector::TargetDone(RunStateValue state, size_t target, double sumX, double sumY, uint32_t count) {
   averages_[target] = {sumX / count, sumY / count};
   if (state != run_state::kCollectTarget4) {
-    if (runState_.CompareExchange(state, static_cast<uint8_t>(state + 1))) hooks_.RequestPaint();
+    if (runState_.CompareExchange(state, run_state::CollectTarget(run_state::TargetIndex(state) + 1))) hooks_.RequestPaint();
     return;
   }
   // The last target ends the calibration before anything is computed, so a cancel that came
