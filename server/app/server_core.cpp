@@ -13,7 +13,7 @@ ServerCore::ServerCore(ServerPorts ports)
       gestures_(ports.input, ports.clock),
       collector_(decoder_, ports.clock, engine_.runState, calibration_, *this),
       connection_(link_, ports.clock, engine_.runState, calibration_, edgeKeys_, settings_.StartWhiteboard, *this),
-      worker_(WorkerContext{link_, decoder_, injector_, gestures_, collector_, ports.shortcuts, ports.ui, ports.clock,
+      worker_(WorkerContext{link_, decoder_, injector_, gestures_, collector_, ports.shortcuts, *this, ports.clock,
                             settings_, calibration_, engine_}) {}
 
 void ServerCore::ApplyDevicePath() {

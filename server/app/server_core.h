@@ -28,8 +28,12 @@
 namespace qvx {
 
 // What the core asks of the platform's user interface.
-class ServerUi : public WorkerUi {
+class ServerUi {
  public:
+  virtual ~ServerUi() = default;
+  virtual void SetTrayState(int state) = 0;
+  virtual void RequestPaint() = 0;
+  virtual void HideDialog() = 0;
   // The primary screen's size in pixels.
   virtual void GetScreenSize(int32_t& width, int32_t& height) = 0;
   // The dialog becomes the topmost full-screen window; its next paint draws the calibration screen.
@@ -53,7 +57,7 @@ struct ServerPorts {
   std::string defaultDevicePath;  // used while the "DevicePath" setting is empty
 };
 
-class ServerCore final : private ConnectionHooks, private CalibrationHooks {
+class ServerCore final : private ConnectionHooks, private WorkerEvents {
  public:
   static constexpr uint32_t kStartupPauseMs = 200;
   static constexpr uint32_t kReconnectPeriodMs = 3000;
@@ -96,7 +100,7 @@ class ServerCore final : private ConnectionHooks, private CalibrationHooks {
   void SetTrayState(int state) override { ports_.ui.SetTrayState(state); }
   void EnableCalibrateItem() override { ports_.ui.SetCalibrateItemEnabled(true); }
   void StartWorker() override { ports_.ui.StartWorker(); }
-  // The calibration's hooks.
+  // The worker's events.
   void HideDialog() override { ports_.ui.HideDialog(); }
   void RequestPaint() override { ports_.ui.RequestPaint(); }
   void SaveCalibration() override;

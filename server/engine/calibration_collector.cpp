@@ -42,8 +42,8 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
       return;
     }
     if (quiet > kTimeoutMs) {
-      hooks_.HideDialog();
-      hooks_.RequestPaint();
+      events_.HideDialog();
+      events_.RequestPaint();
       runState_.CompareExchange(state, run_state::kCalibrationEnded);
       return;
     }
@@ -54,16 +54,16 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
 void CalibrationCollector::TargetDone(RunStateValue state, size_t target, double sumX, double sumY, uint32_t count) {
   averages_[target] = {sumX / count, sumY / count};
   if (state != run_state::kCollectTarget4) {
-    if (runState_.CompareExchange(state, run_state::CollectTarget(run_state::TargetIndex(state) + 1))) hooks_.RequestPaint();
+    if (runState_.CompareExchange(state, run_state::CollectTarget(run_state::TargetIndex(state) + 1))) events_.RequestPaint();
     return;
   }
   // The last target ends the calibration before anything is computed, so a cancel that came
   // first keeps the record and the file as they were.
-  hooks_.HideDialog();
-  hooks_.RequestPaint();
+  events_.HideDialog();
+  events_.RequestPaint();
   if (!runState_.CompareExchange(state, run_state::kCalibrationEnded)) return;
   ComputeCalibration(averages_, calibration_);
-  hooks_.SaveCalibration();
+  events_.SaveCalibration();
 }
 
 }  // namespace qvx

@@ -10,19 +10,10 @@
 #include "calibration/coordinate_mapping.h"
 #include "engine/pen_report_decoder.h"
 #include "common/run_state.h"
+#include "engine/worker_events.h"
 #include "platform/clock.h"
 
 namespace qvx {
-
-// What the collection asks of the rest of the program, from the worker thread.
-class CalibrationHooks {
- public:
-  virtual ~CalibrationHooks() = default;
-  // The dialog hides itself without waiting on the UI thread.
-  virtual void HideDialog() = 0;
-  virtual void RequestPaint() = 0;
-  virtual void SaveCalibration() = 0;
-};
 
 class CalibrationCollector {
  public:
@@ -33,8 +24,8 @@ class CalibrationCollector {
   static constexpr double kMinimumTravel = 5.0;      // board units from the previous target
 
   CalibrationCollector(PenReportDecoder& decoder, Clock& clock, RunState& runState, CalibrationData& calibration,
-                       CalibrationHooks& hooks)
-      : decoder_(decoder), clock_(clock), runState_(runState), calibration_(calibration), hooks_(hooks) {}
+                       WorkerEvents& events)
+      : decoder_(decoder), clock_(clock), runState_(runState), calibration_(calibration), events_(events) {}
 
   // Collects the target of `state` (4 to 7) until it is done, abandoned or cancelled.
   void CollectTarget(RunStateValue state);
@@ -49,7 +40,7 @@ class CalibrationCollector {
   Clock& clock_;
   RunState& runState_;
   CalibrationData& calibration_;
-  CalibrationHooks& hooks_;
+  WorkerEvents& events_;
   std::array<BoardPoint, 4> averages_{};
 };
 

@@ -29,7 +29,7 @@ int32_t Since(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - t
 }  // namespace
 
 bool PenWorker::Start() {
-  c_.ui.SetTrayState(1);
+  c_.events.SetTrayState(1);
   c_.collector.Reset();
   s_.prevX = s_.prevY = s_.prevSize = 0.0;
   c_.clock.Sleep(kStartPauseMs);
@@ -63,7 +63,7 @@ void PenWorker::Finish() {
   // A board lost in the middle of a contact must not leave the button held on the desktop.
   if (s_.buttonDown) ReleaseSequence();
   c_.shared.runState = run_state::kNotConnected;
-  c_.ui.SetTrayState(0);
+  c_.events.SetTrayState(0);
 }
 
 void PenWorker::CalibrationIteration() {
@@ -315,7 +315,7 @@ void PenWorker::EndContactSequence(const PenSample& sample) {
 
 void PenWorker::SetHoldIndicator(bool shown) {
   c_.shared.HoldIndicatorShown = shown ? 1 : 0;
-  c_.ui.RequestPaint();
+  c_.events.RequestPaint();
 }
 
 }  // namespace qvx

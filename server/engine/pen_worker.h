@@ -15,21 +15,11 @@
 #include "engine/pointer_injector.h"
 #include "common/run_state.h"
 #include "engine/shortcut_sink.h"
+#include "engine/worker_events.h"
 #include "platform/clock.h"
 #include "settings/server_settings.h"
 
 namespace qvx {
-
-// What the worker asks of the user interface; each call is made on the worker's thread.
-class WorkerUi {
- public:
-  virtual ~WorkerUi() = default;
-  virtual void SetTrayState(int state) = 0;
-  // The hold indicator or a calibration step changed: the dialog repaints on its own thread.
-  virtual void RequestPaint() = 0;
-  // Hides the dialog without waiting on the UI thread (which may be waiting for the worker).
-  virtual void HideDialog() = 0;
-};
 
 // The dialog's fields that the worker shares with the UI thread.
 struct EngineShared {
@@ -47,7 +37,7 @@ struct WorkerContext {
   ContactGestures& gestures;
   CalibrationCollector& collector;
   ShortcutSink& shortcuts;
-  WorkerUi& ui;
+  WorkerEvents& events;
   Clock& clock;
   const ServerSettings& settings;
   const CalibrationData& calibration;
