@@ -91,7 +91,7 @@ class QuietUi final : public ServerUi, public ShortcutSink {
 
 class NoMessages final : public MessageBoxPort {
  public:
-  void ShowMessage(const std::string&) override {}
+  void ShowMessage(const UiText&) override {}
 };
 
 // A press, a 400-report stroke back and forth across the board in 5-unit steps, two releases.

@@ -56,9 +56,10 @@ CalibrationTarget TargetFor(RunStateValue runState, int32_t screenX, int32_t scr
   return t;
 }
 
-std::string FormatTargetText(const LanguageText& language, const CalibrationTarget& target, int32_t counter) {
-  std::string format = language.GetLangString(target.textKey, target.defaultText);
-  if (!IsSafeCounterFormat(format)) format = target.defaultText;
+UiText FormatTargetText(const LanguageText& language, const CalibrationTarget& target, int32_t counter) {
+  UiText translated = language.GetLangText(target.textKey, target.defaultText);
+  if (!IsSafeCounterFormat(translated.bytes)) translated = UiText(target.defaultText);
+  const std::string& format = translated.bytes;
   std::string out;
   for (size_t i = 0; i < format.size(); ++i) {
     if (format[i] == '%' && i + 1 < format.size()) {
@@ -68,7 +69,7 @@ std::string FormatTargetText(const LanguageText& language, const CalibrationTarg
       out += format[i];
     }
   }
-  return out;
+  return UiText(std::move(out), translated.codePage);
 }
 
 uint8_t FindOrientation(const std::array<BoardPoint, 4>& a, int32_t lenX, int32_t lenY) {
@@ -158,7 +159,7 @@ void CalibrationScreen::Paint(RunStateValue runState, const CalibrationData& cal
   canvas.Circle(t.cx - kOuterRadius, t.cy - kOuterRadius, t.cx + kOuterRadius, t.cy + kOuterRadius);
   canvas.Circle(t.cx - kInnerRadius, t.cy - kInnerRadius, t.cx + kInnerRadius, t.cy + kInnerRadius);
   if (t.number == 1) counter_ = 0;
-  const std::string text = FormatTargetText(language, t, counter_);
+  const UiText text = FormatTargetText(language, t, counter_);
   if (counter_ < std::numeric_limits<int32_t>::max()) ++counter_;
   canvas.Text(screenX / 2 - kTextLeftOfCentre, screenY / 2, text);
 }

@@ -28,7 +28,7 @@ CalibrationTarget TargetFor(RunStateValue runState, int32_t screenX, int32_t scr
 
 // The target's text with the paint counter in place of its one %d. A translation is used only when
 // it holds exactly one %d and no other conversion, since a language file must not supply a format.
-std::string FormatTargetText(const LanguageText& language, const CalibrationTarget& target, int32_t counter);
+UiText FormatTargetText(const LanguageText& language, const CalibrationTarget& target, int32_t counter);
 
 // The mounting that the top-left and top-right averages show; 0 when none fits.
 uint8_t FindOrientation(const std::array<BoardPoint, 4>& averages, int32_t lenX, int32_t lenY);
@@ -49,7 +49,7 @@ class CalibrationCanvas {
   // A full circle in the box (left, top, right, bottom).
   virtual void Circle(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
   // White text on an opaque black background.
-  virtual void Text(int32_t x, int32_t y, const std::string& text) = 0;
+  virtual void Text(int32_t x, int32_t y, const UiText& text) = 0;
 };
 
 // Numbers the paints of the calibration screen: reset by target 1, shown and then increased by

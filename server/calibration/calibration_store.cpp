@@ -180,7 +180,7 @@ void CalibrationStore::Load(CalibrationData& calibration, ServerSettings& settin
   if (storedX == calibration.ScreenX.Load() || storedY == calibration.ScreenY.Load()) {
     for (const Key& key : kLoadedKeys) Assign(key, text(kCheckPointData, key), calibration);
   } else {
-    messages_.ShowMessage(language_.GetLangString(kRecalibrateKey, kRecalibrateText));
+    messages_.ShowMessage(language_.GetLangText(kRecalibrateKey, kRecalibrateText));
   }
 
   // The hide-mouse flag is stored but never restored: it starts off at every start.

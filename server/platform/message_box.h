@@ -1,7 +1,7 @@
 // The program's few message boxes: caption "Server", one OK button, modal on the UI thread.
 #pragma once
 
-#include <string>
+#include "common/ui_text.h"
 
 namespace qvx {
 
@@ -11,7 +11,7 @@ class MessageBoxPort {
  public:
   virtual ~MessageBoxPort() = default;
   // Returns when the user has closed the box.
-  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void ShowMessage(const UiText& text) = 0;
 };
 
 }  // namespace qvx

@@ -4,19 +4,26 @@
 
 #include <string>
 
+#include "common/ui_text.h"
+
 namespace qvx {
 
 class LanguageText {
  public:
   virtual ~LanguageText() = default;
-  // Its own string for every call, so two threads may ask at once.
-  virtual std::string GetLangString(const char* key, const char* defaultText) const = 0;
+  // The translation of `key`, or the built-in `defaultText` (UTF-8). Its own string for every call,
+  // so two threads may ask at once.
+  virtual UiText GetLangText(const char* key, const char* defaultText) const = 0;
+  // The same text's bytes.
+  std::string GetLangString(const char* key, const char* defaultText) const {
+    return GetLangText(key, defaultText).bytes;
+  }
 };
 
 // The built-in texts: every key gives its default.
 class BuiltInLanguage final : public LanguageText {
  public:
-  std::string GetLangString(const char* /*key*/, const char* defaultText) const override { return defaultText; }
+  UiText GetLangText(const char* /*key*/, const char* defaultText) const override { return defaultText; }
 };
 
 }  // namespace qvx

@@ -121,8 +121,8 @@ struct RecordingCanvas final : CalibrationCanvas {
     calls.push_back("circle " + std::to_string(l) + "," + std::to_string(t) + " " + std::to_string(r) + "," +
                     std::to_string(b));
   }
-  void Text(int32_t x, int32_t y, const std::string& text) override {
-    calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + text);
+  void Text(int32_t x, int32_t y, const UiText& text) override {
+    calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + text.bytes);
   }
   std::vector<std::string> calls;
 };
@@ -163,7 +163,7 @@ TEST(CalibrationScreen, DrawsEachTargetAndNumbersThePaints) {
 class Translation final : public LanguageText {
  public:
   explicit Translation(std::string text) : text_(std::move(text)) {}
-  std::string GetLangString(const char*, const char*) const override { return text_; }
+  UiText GetLangText(const char*, const char*) const override { return text_; }
 
  private:
   std::string text_;
@@ -185,7 +185,7 @@ TEST(FormatTargetText, UsesOnlyTranslationsWithExactlyOneCounter) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.translation);
-    EXPECT_EQ(FormatTargetText(Translation(row.translation), t, 7), row.shown);
+    EXPECT_EQ(FormatTargetText(Translation(row.translation), t, 7).bytes, row.shown);
   }
 }
 

@@ -57,13 +57,13 @@ class MemoryStorage final : public ProfileStorage {
 
 class RecordingMessages final : public MessageBoxPort {
  public:
-  void ShowMessage(const std::string& text) override { shown.push_back(text); }
+  void ShowMessage(const UiText& text) override { shown.push_back(text.bytes); }
   std::vector<std::string> shown;
 };
 
 class GermanLanguage final : public LanguageText {
  public:
-  std::string GetLangString(const char* key, const char* defaultText) const override {
+  UiText GetLangText(const char* key, const char* defaultText) const override {
     return std::string(key) == "0" ? "Neu kalibrieren!" : defaultText;
   }
 };

@@ -23,7 +23,7 @@ namespace {
 
 class NoMessages final : public MessageBoxPort {
  public:
-  void ShowMessage(const std::string& text) override { shown.push_back(text); }
+  void ShowMessage(const UiText& text) override { shown.push_back(text.bytes); }
   std::vector<std::string> shown;
 };
 

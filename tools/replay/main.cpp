@@ -101,7 +101,7 @@ std::string SettingValue(const std::vector<std::string>& words) {
 // The replay has no one to show a message box to: it is closed at once.
 class ClosedMessageBox final : public MessageBoxPort {
  public:
-  void ShowMessage(const std::string&) override {}
+  void ShowMessage(const UiText&) override {}
 };
 
 class Replay final : public ServerUi, public ShortcutSink, public RunStateObserver {
@@ -225,7 +225,7 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
       }
     }
     void Circle(int32_t, int32_t, int32_t, int32_t) override {}
-    void Text(int32_t, int32_t, const std::string& t) override { text = t; }
+    void Text(int32_t, int32_t, const UiText& t) override { text = t.bytes; }
     int lines = 0;
     int32_t cx = 0, cy = 0;
     std::string text;

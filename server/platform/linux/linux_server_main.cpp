@@ -71,7 +71,9 @@ class LinuxShell final : public ServerUi, public ShortcutSink, public RunStateOb
 // No display yet: the message goes to the terminal, and the box counts as closed at once.
 class TerminalMessageBox final : public MessageBoxPort {
  public:
-  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s: %s\n", kMessageBoxCaption, text.c_str()); }
+  void ShowMessage(const UiText& text) override {
+    std::fprintf(stderr, "%s: %s\n", kMessageBoxCaption, text.bytes.c_str());
+  }
 };
 
 int Usage() {
