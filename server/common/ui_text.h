@@ -11,6 +11,9 @@ namespace qvx {
 
 struct UiText {
   static constexpr uint32_t kUtf8 = 65001;  // the Windows code page number of UTF-8
+  // The platform's own narrow encoding: the ANSI code page on Windows, the locale's (UTF-8) on Linux.
+  // File names are in it.
+  static constexpr uint32_t kSystemCodePage = 0;
 
   UiText() = default;
   UiText(std::string b, uint32_t cp = kUtf8) : bytes(std::move(b)), codePage(cp) {}  // NOLINT(google-explicit-constructor)

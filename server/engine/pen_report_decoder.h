@@ -22,11 +22,6 @@ struct PenSample {
   double contactSize = 0.0;
 };
 
-namespace shortcut_code {
-inline constexpr int kEdgeKey1Down = 20;  // keys 2..4 follow: 21, 22, 23
-inline constexpr int kEdgeKeyUp = 24;
-}  // namespace shortcut_code
-
 class PenReportDecoder {
  public:
   PenReportDecoder(BoardLink& link, const RunState& runState, const CalibrationData& calibration,

@@ -18,10 +18,10 @@ using contact_record::kContinuation;
 using contact_record::kEnd;
 using contact_record::kStart;
 
-constexpr int kShortcutEraser = 20;
-constexpr int kShortcutFreeMove = 2;
-constexpr int kShortcutPen = 25;
-constexpr int kShortcutToolOff = 24;
+using shortcut_code::kEraser;
+using shortcut_code::kFreeMove;
+using shortcut_code::kPen;
+using shortcut_code::kToolOff;
 
 // Tick intervals are signed 32-bit differences, so they survive the wrap of the tick count.
 int32_t Since(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); }
@@ -196,12 +196,12 @@ bool PenWorker::OnPress(const PenSample& sample, uint32_t now) {
   const int32_t eraser = c_.settings.EraserSize;
   const int32_t freeMove = c_.settings.FreeMoveSize;
   if (size >= eraser && c_.shared.ToolEngaged == 0) {
-    c_.shortcuts.RunShortcutAction(kShortcutEraser);
+    c_.shortcuts.RunShortcutAction(kEraser);
     c_.shared.ToolEngaged = 1;
   } else if (freeMove < size && size < eraser && c_.shared.ToolEngaged == 0) {
-    c_.shortcuts.RunShortcutAction(kShortcutFreeMove);
+    c_.shortcuts.RunShortcutAction(kFreeMove);
   } else {
-    c_.shortcuts.RunShortcutAction(kShortcutPen);
+    c_.shortcuts.RunShortcutAction(kPen);
   }
 
   c_.injector.InjectPointer(sample.x, sample.y, kLeftDown);
@@ -292,7 +292,7 @@ void PenWorker::Tail(uint8_t status, uint32_t now) {
 void PenWorker::ReleaseSequence() {
   c_.injector.InjectPointer(s_.prevX, s_.prevY, kLeftUp);
   if (c_.shared.ToolEngaged != 0) {
-    c_.shortcuts.RunShortcutAction(kShortcutToolOff);
+    c_.shortcuts.RunShortcutAction(kToolOff);
     c_.shared.ToolEngaged = 0;
   }
   if (c_.shared.HoldIndicatorShown != 0) {
