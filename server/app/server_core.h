@@ -100,6 +100,7 @@ class ServerCore final : private ConnectionHooks, private WorkerEvents {
   void SetTrayState(int state) override { ports_.ui.SetTrayState(state); }
   void EnableCalibrateItem() override { ports_.ui.SetCalibrateItemEnabled(true); }
   void StartWorker() override { ports_.ui.StartWorker(); }
+  void JoinEndedWorker() override {}
   // The worker's events.
   void HideDialog() override { ports_.ui.HideDialog(); }
   void RequestPaint() override { ports_.ui.RequestPaint(); }

@@ -74,6 +74,7 @@ bool BoardConnection::QueryAdValue() {
 bool BoardConnection::ConnectBoard() {
   if (runState_ != run_state::kNotConnected) return false;
   if (startWhiteboard_ == 0) return false;
+  hooks_.JoinEndedWorker();
   hooks_.SetTrayState(0);
   if (link_.IsConnected()) {
     link_.Close();

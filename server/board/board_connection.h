@@ -21,6 +21,9 @@ class ConnectionHooks {
   virtual void SetTrayState(int state) = 0;  // 0 disconnected, 1 connected
   virtual void EnableCalibrateItem() = 0;
   virtual void StartWorker() = 0;            // at the platform's highest thread priority
+  // Waits for the worker that has ended (RunState 0) to be gone, so its last read is over before the
+  // device is closed and opened again.
+  virtual void JoinEndedWorker() = 0;
 };
 
 class BoardConnection {

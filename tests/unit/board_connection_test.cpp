@@ -15,6 +15,7 @@ class RecordingHooks final : public ConnectionHooks {
   void SetTrayState(int state) override { calls.push_back("tray " + std::to_string(state)); }
   void EnableCalibrateItem() override { calls.push_back("calibrate on"); }
   void StartWorker() override { calls.push_back("worker"); }
+  void JoinEndedWorker() override { calls.push_back("join"); }
   std::vector<std::string> calls;
 };
 
@@ -44,7 +45,7 @@ TEST(ConnectBoard, RunsTheExchangesAndHandsOverToTheWorker) {
   EXPECT_DOUBLE_EQ(c.calibration.PY.Load(), 65535.0 / 2048);
   EXPECT_EQ(c.calibration.RightX.Load(), 4096);
   EXPECT_EQ(c.calibration.Bottom.Load(), 2048);
-  EXPECT_EQ(c.hooks.calls, (std::vector<std::string>{"tray 0", "calibrate on", "worker", "tray 1"}));
+  EXPECT_EQ(c.hooks.calls, (std::vector<std::string>{"join", "tray 0", "calibrate on", "worker", "tray 1"}));
   EXPECT_LT(c.sim.clock.elapsed(), 10);  // replies after 1 ms each
 }
 
@@ -87,7 +88,7 @@ TEST(ConnectBoard, FailsInTimeOnABoardThatDoesNotAnswer) {
     Connection c(row.script);
     EXPECT_FALSE(c.connection.ConnectBoard());
     EXPECT_EQ(c.runState.Load(), run_state::kNotConnected);
-    EXPECT_EQ(c.hooks.calls, std::vector<std::string>{"tray 0"});
+    EXPECT_EQ(c.hooks.calls, (std::vector<std::string>{"join", "tray 0"}));
     EXPECT_LE(c.sim.clock.elapsed(), 2 * (100 + 200) + 100);
     EXPECT_EQ(c.sim.port.opens(), row.opens);
   }

@@ -77,6 +77,7 @@ class ProbeHooks final : public qvx::ConnectionHooks {
   void SetTrayState(int) override {}
   void EnableCalibrateItem() override {}
   void StartWorker() override {}
+  void JoinEndedWorker() override {}
 };
 
 void PrintSample(const qvx::PenSample& s) {
