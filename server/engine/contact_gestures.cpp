@@ -7,13 +7,12 @@ namespace qvx {
 
 ContactGestures::ContactGestures(InputPort& input, Clock& clock) : input_(input), clock_(clock) {}
 
-void ContactGestures::AddContactRecord(int kind, const PenSample& sample) {
-  if (kind == contact_record::kStart) {
+void ContactGestures::AddContactRecord(ContactRecordKind kind, const PenSample& sample) {
+  if (kind == ContactRecordKind::Start) {
     count_ = 0;
     fired_ = false;
   }
-  const B7DATA record{static_cast<uint8_t>(kind), sample.x, sample.y, sample.x2, sample.y2,
-                      clock_.GetTickCount()};
+  const B7DATA record{kind, sample.x, sample.y, sample.x2, sample.y2, clock_.GetTickCount()};
   if (count_ == 0) first_ = record;
   recent_[static_cast<std::size_t>(count_ % recent_.size())] = record;
   ++count_;

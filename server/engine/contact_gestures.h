@@ -12,21 +12,22 @@
 
 namespace qvx {
 
+// Where a record stands in its sequence; the numbers are the record's kind byte.
+enum class ContactRecordKind : uint8_t {
+  Continuation = 0,
+  Start = 1,
+  End = 2,
+};
+
 // One two-contact record, in the board's own axes (neither oriented nor mapped).
 struct B7DATA {
-  uint8_t kind = 0;  // contact_record kinds
+  ContactRecordKind kind = ContactRecordKind::Continuation;
   double x1 = 0.0;
   double y1 = 0.0;
   double x2 = 0.0;  // 0.0 in an end record made from a report that has no second point
   double y2 = 0.0;
   uint32_t time = 0;
 };
-
-namespace contact_record {
-inline constexpr int kContinuation = 0;
-inline constexpr int kStart = 1;
-inline constexpr int kEnd = 2;
-}  // namespace contact_record
 
 namespace gesture_key {
 inline constexpr uint8_t kLeft = 0x25;
@@ -63,7 +64,7 @@ class ContactGestures {
 
   // A start record empties the buffer and clears the fired flag first; every record then runs the
   // recogniser.
-  void AddContactRecord(int kind, const PenSample& sample);
+  void AddContactRecord(ContactRecordKind kind, const PenSample& sample);
   // True when the records were evaluated, whether or not a key was sent.
   bool RecognizeGesture();
 

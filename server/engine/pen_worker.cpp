@@ -8,16 +8,6 @@
 namespace qvx {
 namespace {
 
-using pointer_kind::kDragMove;
-using pointer_kind::kLeftDown;
-using pointer_kind::kLeftUp;
-using pointer_kind::kRightDown;
-using pointer_kind::kRightUp;
-
-using contact_record::kContinuation;
-using contact_record::kEnd;
-using contact_record::kStart;
-
 using shortcut_code::kEraser;
 using shortcut_code::kFreeMove;
 using shortcut_code::kPen;
@@ -77,7 +67,7 @@ void PenWorker::CalibrationIteration() {
   // Back to normal operation with the new calibration; the contact starts afresh.
   c_.collector.Reset();
   s_.prevX = s_.prevY = s_.prevSize = 0.0;
-  s_.clickPhase = 0;
+  s_.clickPhase = ClickPhase::NoPress;
   s_.activityTime = c_.clock.GetTickCount();
   c_.shared.runState.CompareExchange(run_state::kCalibrationEnded, run_state::kRunning);
 }
@@ -88,53 +78,58 @@ bool PenWorker::RunningIteration() {
   const uint8_t status = c_.decoder.ReadPenSample(sample);
   const uint32_t now = c_.clock.GetTickCount();
 
-  bool tail = true;
+  IterationEnd end = IterationEnd::Tail;
   switch (status) {
     case wire::kStatusMultiTouch:
-      tail = OnTwoContacts(sample);
+      end = OnTwoContacts(sample);
       break;
     case wire::kStatusTouch:
-      tail = OnOneContact(sample, now);
+      end = OnOneContact(sample, now);
       break;
     case wire::kStatusRelease:
-      tail = OnRelease(sample, now);
+      end = OnRelease(sample, now);
       break;
     case wire::kStatusIdle:
-      tail = OnNoContact(sample);
+      end = OnNoContact(sample);
       break;
-    default: {
-      bool leaveLoop = false;
-      tail = OnNoReport(now, leaveLoop);
-      if (leaveLoop) return false;
+    default:  // any other status, and no report at all
+      end = OnNoReport(now);
       break;
-    }
   }
-  if (tail) Tail(status, now);
+  switch (end) {
+    case IterationEnd::Tail:
+      Tail(status, now);
+      return true;
+    case IterationEnd::NoTail:
+      return true;
+    case IterationEnd::LeaveLoop:
+      return false;
+  }
   return true;
 }
 
-bool PenWorker::OnTwoContacts(PenSample& sample) {
+PenWorker::IterationEnd PenWorker::OnTwoContacts(PenSample& sample) {
   if (c_.shared.previousStatus == wire::kStatusTouch && s_.twoContactCount >= 2) {
     sample.x = s_.prevX;
     sample.y = s_.prevY;
-    c_.injector.InjectPointer(s_.prevX, s_.prevY, kLeftUp);
-    s_.clickPhase = 0;
+    c_.injector.InjectPointer(s_.prevX, s_.prevY, PointerKind::LeftUp);
+    s_.clickPhase = ClickPhase::NoPress;
     s_.buttonDown = false;
     s_.doubleClickDone = false;
   }
   if (s_.twoContactCount == 0) {
-    c_.gestures.AddContactRecord(kStart, sample);
+    c_.gestures.AddContactRecord(ContactRecordKind::Start, sample);
     s_.twoContactCount = 1;
     s_.twoContactActive = true;
     s_.doubleClickDone = false;
   } else {
-    c_.gestures.AddContactRecord(kContinuation, sample);
+    c_.gestures.AddContactRecord(ContactRecordKind::Continuation, sample);
     ++s_.twoContactCount;
   }
-  return true;
+  return IterationEnd::Tail;
 }
 
-bool PenWorker::OnOneContact(PenSample& sample, uint32_t now) {
+PenWorker::IterationEnd PenWorker::OnOneContact(PenSample& sample, uint32_t now) {
   if (c_.shared.previousStatus == wire::kStatusMultiTouch && s_.twoContactCount >= 2) {
     EndContactSequence(sample);
   }
@@ -145,7 +140,7 @@ bool PenWorker::OnOneContact(PenSample& sample, uint32_t now) {
     s_.prevY = sample.y;
     s_.prevSize = sample.contactSize;
     RenewTimes(now);
-    return false;
+    return IterationEnd::NoTail;
   }
 
   // A pen resting exactly still arms the right click once it has been held long enough.
@@ -157,16 +152,16 @@ bool PenWorker::OnOneContact(PenSample& sample, uint32_t now) {
       SetHoldIndicator(true);
     }
     RenewTimes(now);
-    return false;
+    return IterationEnd::NoTail;
   }
 
   s_.prevX = sample.x;
   s_.prevY = sample.y;
   s_.prevSize = sample.contactSize;
-  return s_.clickPhase == 0 ? OnPress(sample, now) : OnDrag(sample, now);
+  return PressedInContact() ? OnDrag(sample, now) : OnPress(sample, now);
 }
 
-bool PenWorker::OnPress(const PenSample& sample, uint32_t now) {
+PenWorker::IterationEnd PenWorker::OnPress(const PenSample& sample, uint32_t now) {
   s_.maxDeviationX = std::fabs(sample.x - s_.downX);
   s_.maxDeviationY = std::fabs(sample.y - s_.downY);
 
@@ -174,11 +169,11 @@ bool PenWorker::OnPress(const PenSample& sample, uint32_t now) {
   const int32_t doubleArea = c_.settings.DoubleClick_Areavalue;
   if (!s_.doubleClickDone && !s_.buttonDown && doubleArea > s_.maxDeviationX && doubleArea > s_.maxDeviationY &&
       Since(now, s_.downTime) < c_.settings.DoubleClick_Speedvalue && c_.settings.DoubleClick != 0) {
-    c_.injector.InjectPointer(s_.downX, s_.downY, kLeftDown);
-    c_.injector.InjectPointer(s_.downX, s_.downY, kLeftUp);
+    c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::LeftDown);
+    c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::LeftUp);
     s_.doubleClickDone = true;
     RenewTimes(now);
-    return false;
+    return IterationEnd::NoTail;
   }
 
   const int32_t area = c_.settings.RightClick_Areavalue;
@@ -188,7 +183,7 @@ bool PenWorker::OnPress(const PenSample& sample, uint32_t now) {
 
   if (!InActiveArea(c_.calibration, sample.x, sample.y)) {
     s_.outside = true;  // the next sample tries the press again
-    return false;
+    return IterationEnd::NoTail;
   }
 
   // The contact's size picks the drawing tool.
@@ -204,20 +199,20 @@ bool PenWorker::OnPress(const PenSample& sample, uint32_t now) {
     c_.shortcuts.RunShortcutAction(kPen);
   }
 
-  c_.injector.InjectPointer(sample.x, sample.y, kLeftDown);
+  c_.injector.InjectPointer(sample.x, sample.y, PointerKind::LeftDown);
   s_.downTime = now;
   s_.downX = sample.x;
   s_.downY = sample.y;
   s_.buttonDown = true;
   s_.maxDeviationX = s_.maxDeviationY = 0.0;
-  AfterPressOrMove(sample, now, 1);
-  return true;
+  AfterPressOrMove(sample, now, ClickPhase::Pressed);
+  return IterationEnd::Tail;
 }
 
-bool PenWorker::OnDrag(const PenSample& sample, uint32_t now) {
+PenWorker::IterationEnd PenWorker::OnDrag(const PenSample& sample, uint32_t now) {
   s_.maxDeviationX = std::max(s_.maxDeviationX, std::fabs(sample.x - s_.downX));
   s_.maxDeviationY = std::max(s_.maxDeviationY, std::fabs(sample.y - s_.downY));
-  if (!InActiveArea(c_.calibration, sample.x, sample.y)) return false;
+  if (!InActiveArea(c_.calibration, sample.x, sample.y)) return IterationEnd::NoTail;
 
   const int32_t area = c_.settings.RightClick_Areavalue;
   if ((s_.maxDeviationX > area || s_.maxDeviationY > area) && c_.shared.HoldIndicatorShown != 0) {
@@ -228,16 +223,16 @@ bool PenWorker::OnDrag(const PenSample& sample, uint32_t now) {
   const double dy = sample.y - s_.sentY;
   if (std::sqrt(dx * dx + dy * dy) < kJitterUnits) {
     RenewTimes(now);
-    return false;
+    return IterationEnd::NoTail;
   }
 
-  c_.injector.InjectPointer(sample.x, sample.y, kDragMove);
-  AfterPressOrMove(sample, now, s_.clickPhase);
-  return true;
+  c_.injector.InjectPointer(sample.x, sample.y, PointerKind::DragMove);
+  AfterPressOrMove(sample, now, ClickPhase::Moved);
+  return IterationEnd::Tail;
 }
 
-void PenWorker::AfterPressOrMove(const PenSample& sample, uint32_t now, int32_t phase) {
-  s_.clickPhase = std::min(phase + 1, 3);
+void PenWorker::AfterPressOrMove(const PenSample& sample, uint32_t now, ClickPhase phase) {
+  s_.clickPhase = phase;
   s_.idleCount = 0;
   s_.twoContactCount = 0;
   s_.sentX = sample.x;
@@ -245,9 +240,9 @@ void PenWorker::AfterPressOrMove(const PenSample& sample, uint32_t now, int32_t 
   RenewTimes(now);
 }
 
-bool PenWorker::OnRelease(PenSample& sample, uint32_t now) {
+PenWorker::IterationEnd PenWorker::OnRelease(PenSample& sample, uint32_t now) {
   // The second release report in a row lifts the button.
-  if (s_.buttonDown && s_.clickPhase > 0 && c_.shared.previousStatus == wire::kStatusRelease) {
+  if (s_.buttonDown && PressedInContact() && c_.shared.previousStatus == wire::kStatusRelease) {
     sample.x = s_.prevX;
     sample.y = s_.prevY;
     ReleaseSequence();
@@ -255,12 +250,12 @@ bool PenWorker::OnRelease(PenSample& sample, uint32_t now) {
   if (s_.twoContactCount > 0 && s_.twoContactActive) EndContactSequence(sample);
   s_.activityTime = now;
   c_.clock.Sleep(1);
-  return true;
+  return IterationEnd::Tail;
 }
 
-bool PenWorker::OnNoContact(PenSample& sample) {
+PenWorker::IterationEnd PenWorker::OnNoContact(PenSample& sample) {
   // The fourth no-contact report after the last press or move lifts the button.
-  if (s_.idleCount >= 3 && s_.buttonDown && s_.clickPhase > 0) {
+  if (s_.idleCount >= 3 && s_.buttonDown && PressedInContact()) {
     s_.idleCount = 0;
     ReleaseSequence();
   } else if (s_.idleCount > 0 && s_.twoContactCount > 0 && s_.twoContactActive) {
@@ -268,29 +263,30 @@ bool PenWorker::OnNoContact(PenSample& sample) {
   }
   ++s_.idleCount;
   s_.outside = false;
-  return true;
+  return IterationEnd::Tail;
 }
 
-bool PenWorker::OnNoReport(uint32_t now, bool& leaveLoop) {
-  if (Since(now, s_.activityTime) > kReportTimeoutMs) {
-    // The board is lost. A stop or calibration the UI asked for meanwhile stands.
-    leaveLoop = c_.shared.runState.CompareExchange(run_state::kRunning, run_state::kStopRequested);
-    if (leaveLoop) return false;
+PenWorker::IterationEnd PenWorker::OnNoReport(uint32_t now) {
+  // The board is lost. A stop or calibration the UI asked for meanwhile stands.
+  if (Since(now, s_.activityTime) > kReportTimeoutMs &&
+      c_.shared.runState.CompareExchange(run_state::kRunning, run_state::kStopRequested)) {
+    return IterationEnd::LeaveLoop;
   }
   c_.clock.Sleep(1);
-  return true;
+  return IterationEnd::Tail;
 }
 
 void PenWorker::Tail(uint8_t status, uint32_t now) {
   // A dragged contact whose samples stopped coming is released, whatever the reports in between.
-  if (s_.buttonDown && Since(now, s_.sampleTime) > kAutoReleaseMs && s_.clickPhase == 3 && !s_.doubleClickDone) {
+  if (s_.buttonDown && Since(now, s_.sampleTime) > kAutoReleaseMs && s_.clickPhase == ClickPhase::Moved &&
+      !s_.doubleClickDone) {
     ReleaseSequence();
   }
   c_.shared.previousStatus = status;
 }
 
 void PenWorker::ReleaseSequence() {
-  c_.injector.InjectPointer(s_.prevX, s_.prevY, kLeftUp);
+  c_.injector.InjectPointer(s_.prevX, s_.prevY, PointerKind::LeftUp);
   if (c_.shared.ToolEngaged != 0) {
     c_.shortcuts.RunShortcutAction(kToolOff);
     c_.shared.ToolEngaged = 0;
@@ -298,17 +294,17 @@ void PenWorker::ReleaseSequence() {
   if (c_.shared.HoldIndicatorShown != 0) {
     // A right click always follows the left press and release of the same contact.
     SetHoldIndicator(false);
-    c_.injector.InjectPointer(s_.downX, s_.downY, kRightDown);
-    c_.injector.InjectPointer(s_.downX, s_.downY, kRightUp);
+    c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::RightDown);
+    c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::RightUp);
   }
   s_.outside = false;
-  s_.clickPhase = 0;
+  s_.clickPhase = ClickPhase::NoPress;
   s_.buttonDown = false;
   s_.doubleClickDone = false;
 }
 
 void PenWorker::EndContactSequence(const PenSample& sample) {
-  c_.gestures.AddContactRecord(kEnd, sample);
+  c_.gestures.AddContactRecord(ContactRecordKind::End, sample);
   s_.twoContactCount = 0;
   s_.twoContactActive = false;
 }

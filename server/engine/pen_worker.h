@@ -65,13 +65,20 @@ class PenWorker {
   void Run();
 
  private:
+  // Where the current contact stands: a press makes it Pressed, its first move Moved, and a release
+  // (or the end of a calibration) NoPress again.
+  enum class ClickPhase : uint8_t { NoPress, Pressed, Moved };
+
+  // How one iteration ends: with the tail, without it, or leaving the loop at once.
+  enum class IterationEnd : uint8_t { Tail, NoTail, LeaveLoop };
+
   struct State {
     double prevX = 0.0, prevY = 0.0, prevSize = 0.0;
     double downX = 0.0, downY = 0.0;
     uint32_t downTime = 0;
     double sentX = 0.0, sentY = 0.0;
     double maxDeviationX = 0.0, maxDeviationY = 0.0;
-    int32_t clickPhase = 0;  // 0 no press in this contact, 2 pressed, 3 pressed and moved
+    ClickPhase clickPhase = ClickPhase::NoPress;
     bool buttonDown = false;
     bool doubleClickDone = true;
     bool outside = false;
@@ -82,20 +89,21 @@ class PenWorker {
     uint32_t sampleTime = 0;
   };
 
-  // Each handler returns whether the iteration goes on to the tail.
-  bool OnTwoContacts(PenSample& sample);
-  bool OnOneContact(PenSample& sample, uint32_t now);
-  bool OnPress(const PenSample& sample, uint32_t now);
-  bool OnDrag(const PenSample& sample, uint32_t now);
-  bool OnRelease(PenSample& sample, uint32_t now);
-  bool OnNoContact(PenSample& sample);
-  bool OnNoReport(uint32_t now, bool& leaveLoop);
-  void AfterPressOrMove(const PenSample& sample, uint32_t now, int32_t phase);
+  // One handler per status, each in the order of its rules.
+  IterationEnd OnTwoContacts(PenSample& sample);
+  IterationEnd OnOneContact(PenSample& sample, uint32_t now);
+  IterationEnd OnPress(const PenSample& sample, uint32_t now);
+  IterationEnd OnDrag(const PenSample& sample, uint32_t now);
+  IterationEnd OnRelease(PenSample& sample, uint32_t now);
+  IterationEnd OnNoContact(PenSample& sample);
+  IterationEnd OnNoReport(uint32_t now);
+  void AfterPressOrMove(const PenSample& sample, uint32_t now, ClickPhase phase);
   void Tail(uint8_t status, uint32_t now);
   void ReleaseSequence();
   void EndContactSequence(const PenSample& sample);
   void SetHoldIndicator(bool shown);
   void RenewTimes(uint32_t now) { s_.activityTime = s_.sampleTime = now; }
+  bool PressedInContact() const { return s_.clickPhase != ClickPhase::NoPress; }
 
   bool RunningIteration();
   void CalibrationIteration();

@@ -49,8 +49,8 @@ void PointerInjector::ResetDialogState() {
   dragMoves_ = 0;
 }
 
-bool PointerInjector::InjectPointer(double x, double y, int kind) {
-  if (kind < pointer_kind::kDragMove || kind > pointer_kind::kPlainMove) return false;
+bool PointerInjector::InjectPointer(double x, double y, PointerKind kind) {
+  if (static_cast<uint8_t>(kind) > static_cast<uint8_t>(PointerKind::PlainMove)) return false;
 
   const uint32_t now = clock_.GetTickCount();
   if (!started_) {
@@ -75,10 +75,10 @@ bool PointerInjector::InjectPointer(double x, double y, int kind) {
   return true;
 }
 
-PointerInjector::Event PointerInjector::Prepare(AbsolutePoint mapped, int kind) {
+PointerInjector::Event PointerInjector::Prepare(AbsolutePoint mapped, PointerKind kind) {
   Event event{0, mapped};
   switch (kind) {
-    case pointer_kind::kDragMove: {
+    case PointerKind::DragMove: {
       // A move with no left down since the last left up would be an event with no flags and no
       // effect, so none is sent at all.
       const int32_t moves = dragMoves_.Load();
@@ -92,42 +92,40 @@ PointerInjector::Event PointerInjector::Prepare(AbsolutePoint mapped, int kind) 
       }
       break;
     }
-    case pointer_kind::kLeftDown:
+    case PointerKind::LeftDown:
       lastButton_ = 1;
       previous_ = mapped;
       dragMoves_ = 1;
       event.flags = kMoveFlags | mouse_flags::kLeftDown;
       break;
-    case pointer_kind::kLeftUp:
+    case PointerKind::LeftUp:
       lastButton_ = 0;
       previous_ = {0, 0};
       dragMoves_ = 0;
       event.flags = kMoveFlags | mouse_flags::kLeftUp;
       break;
-    case pointer_kind::kRightDown:
+    case PointerKind::RightDown:
       event.flags = kMoveFlags | mouse_flags::kRightDown;
       break;
-    case pointer_kind::kRightUp:
+    case PointerKind::RightUp:
       event.flags = kMoveFlags | mouse_flags::kRightUp;
       break;
-    case pointer_kind::kPlainMove:
+    case PointerKind::PlainMove:
       event.flags = kMoveFlags;
-      break;
-    default:
       break;
   }
   return event;
 }
 
-void PointerInjector::ClicksOnly(double x, double y, int kind, const Event& event, uint32_t now) {
+void PointerInjector::ClicksOnly(double x, double y, PointerKind kind, const Event& event, uint32_t now) {
   // Neither dragging nor right clicks reach the desktop in this mode.
-  if (kind != pointer_kind::kLeftDown && kind != pointer_kind::kLeftUp) return;
+  if (kind != PointerKind::LeftDown && kind != PointerKind::LeftUp) return;
 
   ClickRecord& click = clicksOnlyRecord_;
   click.FillOnce(event.point, x, y);
   const bool near = click.DistanceSquared(x, y) <= kSnapDistanceSquared;
 
-  if (kind == pointer_kind::kLeftDown) {
+  if (kind == PointerKind::LeftDown) {
     if (near && click.Within(now, input_.GetDoubleClickTime())) {
       Send(event.flags, click.absolute);
       click.time = now;
@@ -140,12 +138,12 @@ void PointerInjector::ClicksOnly(double x, double y, int kind, const Event& even
   }
 }
 
-bool PointerInjector::ClicksAndDragging(double x, double y, int kind, const Event& event, uint32_t now) {
+bool PointerInjector::ClicksAndDragging(double x, double y, PointerKind kind, const Event& event, uint32_t now) {
   ClickRecord& click = draggingRecord_;
   click.FillOnce(event.point, x, y);
 
   switch (kind) {
-    case pointer_kind::kLeftDown:
+    case PointerKind::LeftDown:
       // Strictly inside here, unlike the clicks-only mode.
       if (!movedAway_ && click.DistanceSquared(x, y) < kSnapDistanceSquared &&
           click.Within(now, input_.GetDoubleClickTime())) {
@@ -156,22 +154,25 @@ bool PointerInjector::ClicksAndDragging(double x, double y, int kind, const Even
       }
       movedAway_ = false;
       return true;
-    case pointer_kind::kDragMove: {
+    case PointerKind::DragMove: {
       if (!movedAway_ && click.DistanceSquared(x, y) > kSnapDistanceSquared) movedAway_ = true;
       const auto sinceLast = static_cast<int32_t>(now - lastInjectionTime_);
       if (settings_.DragDelay.Load() != 0 && sinceLast < settings_.DragDelay_Delayvalue.Load()) return false;
       Send(event.flags, event.point);
       return true;
     }
-    case pointer_kind::kLeftUp:
+    case PointerKind::LeftUp:
       // A click that never strayed is released where it was pressed.
       Send(event.flags, movedAway_ ? event.point : click.absolute);
       movedAway_ = false;
       return true;
-    default:
+    case PointerKind::RightDown:
+    case PointerKind::RightUp:
+    case PointerKind::PlainMove:
       Send(event.flags, event.point);
       return true;
   }
+  return true;
 }
 
 void PointerInjector::Send(uint32_t flags, AbsolutePoint p) {

@@ -15,14 +15,15 @@
 
 namespace qvx {
 
-namespace pointer_kind {
-inline constexpr int kDragMove = 0;
-inline constexpr int kLeftDown = 1;
-inline constexpr int kLeftUp = 2;
-inline constexpr int kRightDown = 3;
-inline constexpr int kRightUp = 4;
-inline constexpr int kPlainMove = 5;
-}  // namespace pointer_kind
+// The numbers are the event kinds the touch state machine has always passed.
+enum class PointerKind : uint8_t {
+  DragMove = 0,  // a move while the left button is down
+  LeftDown = 1,
+  LeftUp = 2,
+  RightDown = 3,
+  RightUp = 4,
+  PlainMove = 5,  // a move without a button
+};
 
 namespace touch_mode {
 inline constexpr int32_t kClicksOnly = 1;
@@ -43,7 +44,7 @@ class PointerInjector {
 
   // False for an unknown kind (nothing changes) and for a drag move held back by the drag delay;
   // true otherwise, also when the touch mode injects nothing for the kind.
-  bool InjectPointer(double x, double y, int kind);
+  bool InjectPointer(double x, double y, PointerKind kind);
 
   // The dialog's start-up clears its part of the state. Meant for before the worker starts; a call
   // during a drag would drop that drag's moves.
@@ -74,10 +75,10 @@ class PointerInjector {
     AbsolutePoint point;
   };
 
-  Event Prepare(AbsolutePoint mapped, int kind);
-  void ClicksOnly(double x, double y, int kind, const Event& event, uint32_t now);
+  Event Prepare(AbsolutePoint mapped, PointerKind kind);
+  void ClicksOnly(double x, double y, PointerKind kind, const Event& event, uint32_t now);
   // False when the drag delay holds the move back.
-  bool ClicksAndDragging(double x, double y, int kind, const Event& event, uint32_t now);
+  bool ClicksAndDragging(double x, double y, PointerKind kind, const Event& event, uint32_t now);
   void Send(uint32_t flags, AbsolutePoint p);
 
   const CalibrationData& calibration_;

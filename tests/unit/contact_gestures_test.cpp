@@ -14,7 +14,7 @@
 namespace qvx {
 namespace {
 
-using namespace contact_record;
+using enum ContactRecordKind;
 using namespace gesture_key;
 
 struct KeyEvent {
@@ -55,7 +55,7 @@ PenSample Sample(double x1, double y1, double x2, double y2) {
 
 struct Rig {
   // Adds a record `afterMs` after the previous one.
-  void Add(int kind, double x1, double y1, double x2, double y2, uint32_t afterMs = 10) {
+  void Add(ContactRecordKind kind, double x1, double y1, double x2, double y2, uint32_t afterMs = 10) {
     clock.Sleep(afterMs);
     gestures.AddContactRecord(kind, Sample(x1, y1, x2, y2));
   }
@@ -63,7 +63,7 @@ struct Rig {
   void Walk(int records, double spacing, double dx, double dy, uint32_t everyMs = 10) {
     for (int i = 0; i < records; ++i) {
       const double x = 200 + dx * i, y = 200 + dy * i;
-      Add(i == 0 ? kStart : kContinuation, x, y, x + spacing, y, everyMs);
+      Add(i == 0 ? Start : Continuation, x, y, x + spacing, y, everyMs);
     }
   }
 
@@ -74,12 +74,12 @@ struct Rig {
 
 TEST(ContactGestures, NeedsThreeRecordsBeforeItLooks) {
   Rig rig;
-  rig.Add(kStart, 200, 200, 220, 200);
-  rig.Add(kContinuation, 175, 205, 195, 205);  // a swipe pose, not yet evaluated
+  rig.Add(Start, 200, 200, 220, 200);
+  rig.Add(Continuation, 175, 205, 195, 205);  // a swipe pose, not yet evaluated
   EXPECT_FALSE(rig.gestures.RecognizeGesture());
   EXPECT_TRUE(rig.input.keys.empty());
   // The third record makes the second one the one evaluated.
-  rig.Add(kContinuation, 175, 205, 195, 205);
+  rig.Add(Continuation, 175, 205, 195, 205);
   EXPECT_EQ(rig.input.keys, Tapped(kLeft));
   EXPECT_EQ(rig.input.mouse, 0);
 }
@@ -100,9 +100,9 @@ TEST(ContactGestures, SwipeDirectionsAndSpacing) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.dx << ", " << row.dy << " at spacing " << row.spacing);
     Rig rig;
-    rig.Add(kStart, 200, 200, 200 + row.spacing, 200);
-    rig.Add(kContinuation, 200 + row.dx, 200 + row.dy, 200 + row.dx + row.spacing, 200 + row.dy);
-    rig.Add(kEnd, 200 + row.dx, 200 + row.dy, 0.0, 0.0);
+    rig.Add(Start, 200, 200, 200 + row.spacing, 200);
+    rig.Add(Continuation, 200 + row.dx, 200 + row.dy, 200 + row.dx + row.spacing, 200 + row.dy);
+    rig.Add(End, 200 + row.dx, 200 + row.dy, 0.0, 0.0);
     EXPECT_EQ(rig.input.keys, row.key == 0 ? std::vector<KeyEvent>{} : Tapped(row.key));
     EXPECT_EQ(rig.gestures.fired(), row.key != 0);
   }
@@ -110,14 +110,14 @@ TEST(ContactGestures, SwipeDirectionsAndSpacing) {
 
 TEST(ContactGestures, OneSwipePerSequenceAndTheNextSequenceMayFireAgain) {
   Rig rig;
-  rig.Add(kStart, 200, 200, 220, 200);
-  for (int i = 0; i < 6; ++i) rig.Add(kContinuation, 175, 205, 195, 205);
+  rig.Add(Start, 200, 200, 220, 200);
+  for (int i = 0; i < 6; ++i) rig.Add(Continuation, 175, 205, 195, 205);
   EXPECT_EQ(rig.input.keys, Tapped(kLeft));
 
-  rig.Add(kStart, 200, 200, 220, 200);
+  rig.Add(Start, 200, 200, 220, 200);
   EXPECT_FALSE(rig.gestures.fired());
-  rig.Add(kContinuation, 230, 200, 250, 200);
-  rig.Add(kContinuation, 230, 200, 250, 200);
+  rig.Add(Continuation, 230, 200, 250, 200);
+  rig.Add(Continuation, 230, 200, 250, 200);
   EXPECT_EQ(rig.input.keys.size(), 4u);
   EXPECT_EQ(std::vector<KeyEvent>(rig.input.keys.begin() + 2, rig.input.keys.end()), Tapped(kRight));
 }
@@ -135,14 +135,14 @@ TEST(ContactGestures, StillHoldSendsEscapeOnceAfterFifteenHundredMs) {
     SCOPED_TRACE(testing::Message() << row.heldMs << " ms, wobble " << row.wobble << ", spacing " << row.spacing);
     Rig rig;
     const double s = row.spacing, w = row.wobble;
-    rig.Add(kStart, 200, 200, 200 + s, 200, 0);
-    rig.Add(kContinuation, 201, 199, 201 + s, 199, row.heldMs - 100);
-    rig.Add(kContinuation, 200 + w, 200 - w, 200 + w + s, 200 - w, 100);
+    rig.Add(Start, 200, 200, 200 + s, 200, 0);
+    rig.Add(Continuation, 201, 199, 201 + s, 199, row.heldMs - 100);
+    rig.Add(Continuation, 200 + w, 200 - w, 200 + w + s, 200 - w, 100);
     EXPECT_TRUE(rig.input.keys.empty());  // the evaluated record is 1400 ms in
-    rig.Add(kContinuation, 200, 200, 200 + s, 200, 100);
+    rig.Add(Continuation, 200, 200, 200 + s, 200, 100);
     EXPECT_EQ(rig.input.keys, row.escape ? Tapped(kEscape) : std::vector<KeyEvent>{});
     if (row.escape) {
-      for (int i = 0; i < 5; ++i) rig.Add(kContinuation, 200, 200, 200 + s, 200, 100);
+      for (int i = 0; i < 5; ++i) rig.Add(Continuation, 200, 200, 200 + s, 200, 100);
       EXPECT_EQ(rig.input.keys.size(), 2u);
     }
   }
@@ -158,31 +158,31 @@ TEST(ContactGestures, ZoomSendsOnTheSecondQualifyingRecord) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.key);
     Rig rig;
-    rig.Add(kStart, 200, 200, 215, 200);
-    rig.Add(kContinuation, 200, 200, 215, 200);
-    rig.Add(kContinuation, 200, 200, 200 + row.first, 200);
-    rig.Add(kContinuation, 200, 200, 200 + row.second, 200);
+    rig.Add(Start, 200, 200, 215, 200);
+    rig.Add(Continuation, 200, 200, 215, 200);
+    rig.Add(Continuation, 200, 200, 200 + row.first, 200);
+    rig.Add(Continuation, 200, 200, 200 + row.second, 200);
     EXPECT_TRUE(rig.input.keys.empty());  // n = 4: the first only counts
-    rig.Add(kContinuation, 200, 200, 200 + row.second, 200);
+    rig.Add(Continuation, 200, 200, 200 + row.second, 200);
     EXPECT_EQ(rig.input.keys, Pressed(row.key));
     EXPECT_TRUE(rig.gestures.fired());
     // The sent spacing is the new reference: staying there sends nothing more.
-    for (int i = 0; i < 4; ++i) rig.Add(kContinuation, 200, 200, 200 + row.second, 200);
+    for (int i = 0; i < 4; ++i) rig.Add(Continuation, 200, 200, 200 + row.second, 200);
     EXPECT_EQ(rig.input.keys.size(), 2u);
   }
 }
 
 TEST(ContactGestures, ZoomKeysRepeatAfterAFiredSwipe) {
   Rig rig;
-  rig.Add(kStart, 200, 200, 225, 200);
-  rig.Add(kContinuation, 175, 200, 200, 200);
-  rig.Add(kContinuation, 175, 200, 200, 200);  // swipe Left
+  rig.Add(Start, 200, 200, 225, 200);
+  rig.Add(Continuation, 175, 200, 200, 200);
+  rig.Add(Continuation, 175, 200, 200, 200);  // swipe Left
   double spacing = 25;
   for (int i = 0; i < 4; ++i) {
     spacing += 6;
-    rig.Add(kContinuation, 175, 200, 175 + spacing, 200);
+    rig.Add(Continuation, 175, 200, 175 + spacing, 200);
   }
-  rig.Add(kContinuation, 175, 200, 175 + spacing, 200);
+  rig.Add(Continuation, 175, 200, 175 + spacing, 200);
   std::vector<KeyEvent> expected = Tapped(kLeft);
   for (int i = 0; i < 2; ++i) expected.insert(expected.end(), {{kAdd, 0, 0}, {kAdd, 0, key_flags::kKeyUp}});
   EXPECT_EQ(rig.input.keys, expected);
@@ -199,7 +199,7 @@ TEST(ContactGestures, ScrollSendsOnTheThirdQualifyingRecord) {
     Rig rig;
     rig.Walk(7, 15, row.dx, row.dy);
     EXPECT_TRUE(rig.input.keys.empty());
-    rig.Add(kContinuation, 200 + 7 * row.dx, 200 + 7 * row.dy, 215 + 7 * row.dx, 200 + 7 * row.dy);
+    rig.Add(Continuation, 200 + 7 * row.dx, 200 + 7 * row.dy, 215 + 7 * row.dx, 200 + 7 * row.dy);
     EXPECT_EQ(rig.input.keys, Pressed(row.key));
   }
 }
@@ -207,32 +207,32 @@ TEST(ContactGestures, ScrollSendsOnTheThirdQualifyingRecord) {
 TEST(ContactGestures, TheStepCounterCarriesOverToTheNextSequence) {
   Rig rig;
   // One qualifying zoom record, then the sequence ends.
-  rig.Add(kStart, 200, 200, 215, 200);
-  rig.Add(kContinuation, 200, 200, 215, 200);
-  rig.Add(kContinuation, 200, 200, 221, 200);
-  rig.Add(kEnd, 200, 200, 0, 0);
+  rig.Add(Start, 200, 200, 215, 200);
+  rig.Add(Continuation, 200, 200, 215, 200);
+  rig.Add(Continuation, 200, 200, 221, 200);
+  rig.Add(End, 200, 200, 0, 0);
   EXPECT_TRUE(rig.input.keys.empty());
   // In the next one the first qualifying record is already the second.
-  rig.Add(kStart, 200, 200, 215, 200);
-  rig.Add(kContinuation, 200, 200, 215, 200);
-  rig.Add(kContinuation, 200, 200, 221, 200);
+  rig.Add(Start, 200, 200, 215, 200);
+  rig.Add(Continuation, 200, 200, 215, 200);
+  rig.Add(Continuation, 200, 200, 221, 200);
   EXPECT_TRUE(rig.input.keys.empty());
-  rig.Add(kContinuation, 200, 200, 221, 200);
+  rig.Add(Continuation, 200, 200, 221, 200);
   EXPECT_EQ(rig.input.keys, Pressed(kAdd));
 }
 
 TEST(ContactGestures, AMissingSecondPointStopsTheEvaluation) {
   Rig rig;
-  rig.Add(kStart, 200, 200, 215, 200);
-  rig.Add(kContinuation, 200, 200, 215, 200);
-  rig.Add(kContinuation, 200, 200, 215, 0.0);
-  rig.Add(kContinuation, 200, 200, 215, 200);
+  rig.Add(Start, 200, 200, 215, 200);
+  rig.Add(Continuation, 200, 200, 215, 200);
+  rig.Add(Continuation, 200, 200, 215, 0.0);
+  rig.Add(Continuation, 200, 200, 215, 200);
   EXPECT_FALSE(rig.gestures.RecognizeGesture());  // as the evaluated record
-  rig.Add(kContinuation, 200, 200, 215, 200);
+  rig.Add(Continuation, 200, 200, 215, 200);
   EXPECT_FALSE(rig.gestures.RecognizeGesture());  // as the one before it
-  rig.Add(kContinuation, 200, 200, 215, 200);
+  rig.Add(Continuation, 200, 200, 215, 200);
   EXPECT_TRUE(rig.gestures.RecognizeGesture());
-  rig.Add(kEnd, 200, 200, 0.0, 0.0);
+  rig.Add(End, 200, 200, 0.0, 0.0);
   EXPECT_TRUE(rig.gestures.RecognizeGesture());  // the end record itself is never evaluated
   EXPECT_EQ(rig.gestures.recordCount(), 7u);
 }
@@ -242,12 +242,12 @@ class ReferenceRecognizer {
  public:
   ReferenceRecognizer(InputPort& input, Clock& clock) : input_(input), clock_(clock) {}
 
-  void Add(int kind, const PenSample& s) {
-    if (kind == 1) {
+  void Add(ContactRecordKind kind, const PenSample& s) {
+    if (kind == Start) {
       records_.clear();
       fired_ = false;
     }
-    records_.push_back({static_cast<uint8_t>(kind), s.x, s.y, s.x2, s.y2, clock_.GetTickCount()});
+    records_.push_back({kind, s.x, s.y, s.x2, s.y2, clock_.GetTickCount()});
     Recognize();
   }
 
@@ -346,10 +346,10 @@ struct Generator {
       y += vy + Pick(-1, 1) * 0.25;
       spacing += grow + Pick(-1, 1) * 0.5;
       const bool missing = Pick(0, 40) == 0;
-      int kind = kContinuation;
-      if (i == 0) kind = Pick(0, 9) == 0 ? kContinuation : kStart;
-      if (i > 0 && i == records - 1 && Pick(0, 1) == 0) kind = kEnd;
-      const bool noSecond = missing || kind == kEnd;
+      ContactRecordKind kind = Continuation;
+      if (i == 0) kind = Pick(0, 9) == 0 ? Continuation : Start;
+      if (i > 0 && i == records - 1 && Pick(0, 1) == 0) kind = End;
+      const bool noSecond = missing || kind == End;
       add(kind, Sample(x, y, noSecond ? 0.0 : x + spacing, noSecond ? 0.0 : y + spacing * 0.25), every);
     }
   }
@@ -365,7 +365,7 @@ void ExpectSameAsReference(uint32_t seed, const std::vector<int>& lengths, std::
   Generator gen(seed);
   int record = 0;
   for (int length : lengths) {
-    gen.Sequence(length, [&](int kind, const PenSample& s, uint32_t every) {
+    gen.Sequence(length, [&](ContactRecordKind kind, const PenSample& s, uint32_t every) {
       if (::testing::Test::HasFatalFailure()) return;
       clock.Sleep(every);
       gestures.AddContactRecord(kind, s);

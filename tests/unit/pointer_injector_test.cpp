@@ -11,7 +11,7 @@
 namespace qvx {
 namespace {
 
-using namespace pointer_kind;
+using enum PointerKind;
 
 constexpr uint32_t kFlagsMove = 0x8001;
 constexpr uint32_t kFlagsLeftDown = 0x8003;
@@ -48,7 +48,7 @@ struct Rig {
     settings.TouchMode = mode;
   }
 
-  bool Inject(double x, double y, int kind) { return injector.InjectPointer(x, y, kind); }
+  bool Inject(double x, double y, PointerKind kind) { return injector.InjectPointer(x, y, kind); }
   MouseEvent Last() const { return input.events.back(); }
 
   CalibrationData calibration;
@@ -70,19 +70,19 @@ TEST(InjectPointer, UncalibratedMapReachesBothEndsAndClampsBeyond) {
               {lenX + 50, -3, 65535, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.x << ", " << row.y);
-    ASSERT_TRUE(rig.Inject(row.x, row.y, kPlainMove));
+    ASSERT_TRUE(rig.Inject(row.x, row.y, PlainMove));
     EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsMove, row.ax, row.ay}));
   }
 }
 
 TEST(InjectPointer, EachKindCarriesItsFlags) {
   Rig rig;
-  EXPECT_TRUE(rig.Inject(100, 100, kLeftDown));
-  EXPECT_TRUE(rig.Inject(120, 100, kDragMove));
-  EXPECT_TRUE(rig.Inject(120, 100, kLeftUp));
-  EXPECT_TRUE(rig.Inject(130, 110, kRightDown));
-  EXPECT_TRUE(rig.Inject(130, 110, kRightUp));
-  EXPECT_TRUE(rig.Inject(140, 120, kPlainMove));
+  EXPECT_TRUE(rig.Inject(100, 100, LeftDown));
+  EXPECT_TRUE(rig.Inject(120, 100, DragMove));
+  EXPECT_TRUE(rig.Inject(120, 100, LeftUp));
+  EXPECT_TRUE(rig.Inject(130, 110, RightDown));
+  EXPECT_TRUE(rig.Inject(130, 110, RightUp));
+  EXPECT_TRUE(rig.Inject(140, 120, PlainMove));
   EXPECT_EQ(rig.input.events, (std::vector<MouseEvent>{{kFlagsLeftDown, 100, 100},
                                                        {kFlagsMove, 120, 100},
                                                        {kFlagsLeftUp, 120, 100},
@@ -93,11 +93,11 @@ TEST(InjectPointer, EachKindCarriesItsFlags) {
 
 TEST(InjectPointer, DragMoveWithoutALeftDownSendsNothing) {
   Rig rig;
-  EXPECT_TRUE(rig.Inject(100, 100, kDragMove));
-  rig.Inject(100, 100, kLeftDown);
-  rig.Inject(100, 100, kLeftUp);
+  EXPECT_TRUE(rig.Inject(100, 100, DragMove));
+  rig.Inject(100, 100, LeftDown);
+  rig.Inject(100, 100, LeftUp);
   rig.input.events.clear();
-  EXPECT_TRUE(rig.Inject(150, 100, kDragMove));
+  EXPECT_TRUE(rig.Inject(150, 100, DragMove));
   EXPECT_TRUE(rig.input.events.empty());
 }
 
@@ -115,23 +115,23 @@ TEST(InjectPointer, LargeDragStepsAreHalvedTowardZero) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.press << " -> " << row.first << " -> " << row.second);
     Rig rig;
-    rig.Inject(row.press, 500, kLeftDown);
-    rig.Inject(row.first, 500, kDragMove);
+    rig.Inject(row.press, 500, LeftDown);
+    rig.Inject(row.first, 500, DragMove);
     EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsMove, row.firstSent, 500}));
-    rig.Inject(row.second, 500, kDragMove);
+    rig.Inject(row.second, 500, DragMove);
     EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsMove, row.secondSent, 500}));
   }
 }
 
 TEST(InjectPointer, SmoothingIsPerAxisAndRestartsAtEachPress) {
   Rig rig;
-  rig.Inject(1000, 2000, kLeftDown);
-  rig.Inject(1050, 2400, kDragMove);
+  rig.Inject(1000, 2000, LeftDown);
+  rig.Inject(1050, 2400, DragMove);
   EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsMove, 1050, 2200}));
-  rig.Inject(1050, 2400, kLeftUp);
+  rig.Inject(1050, 2400, LeftUp);
   rig.clock.Sleep(1000);
-  rig.Inject(3000, 3000, kLeftDown);
-  rig.Inject(3010, 3300, kDragMove);
+  rig.Inject(3000, 3000, LeftDown);
+  rig.Inject(3010, 3300, DragMove);
   EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsMove, 3010, 3150}));
 }
 
@@ -155,11 +155,11 @@ TEST(InjectPointer, SecondPressSnapsOntoTheClickWithinTheDoubleClickTime) {
     SCOPED_TRACE(testing::Message() << "mode " << row.mode << " dx " << row.dx << " after " << row.elapsed
                                     << " ms, window " << row.doubleClickTime);
     Rig rig(row.mode);
-    rig.Inject(100, 100, kLeftDown);
-    rig.Inject(100, 100, kLeftUp);
+    rig.Inject(100, 100, LeftDown);
+    rig.Inject(100, 100, LeftUp);
     rig.input.doubleClickTime = row.doubleClickTime;
     rig.clock.Sleep(row.elapsed);
-    rig.Inject(100 + row.dx, 100, kLeftDown);
+    rig.Inject(100 + row.dx, 100, LeftDown);
     const int32_t expectedX = row.snaps ? 100 : static_cast<int32_t>(100 + row.dx);
     EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsLeftDown, expectedX, 100}));
   }
@@ -172,8 +172,8 @@ TEST(InjectPointer, OnlyClicksOnlyModeRenewsTheClickTimeWhenItSnaps) {
     SCOPED_TRACE(mode);
     Rig rig(mode);
     for (double x : {100.0, 101.0, 102.0}) {
-      rig.Inject(x, 100, kLeftDown);
-      rig.Inject(x, 100, kLeftUp);
+      rig.Inject(x, 100, LeftDown);
+      rig.Inject(x, 100, LeftUp);
       rig.clock.Sleep(400);
     }
     const std::vector<MouseEvent>& e = rig.input.events;
@@ -191,18 +191,18 @@ TEST(InjectPointer, ClicksOnlyModeReleasesNearAClickAtTheClick) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.releaseX);
     Rig rig(touch_mode::kClicksOnly);
-    rig.Inject(100, 100, kLeftDown);
-    rig.Inject(row.releaseX, 100, kLeftUp);
+    rig.Inject(100, 100, LeftDown);
+    rig.Inject(row.releaseX, 100, LeftUp);
     EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsLeftUp, row.sentX, 100}));
   }
 }
 
 TEST(InjectPointer, ClicksOnlyModeSendsNeitherDragsNorRightClicks) {
   Rig rig(touch_mode::kClicksOnly);
-  rig.Inject(100, 100, kLeftDown);
+  rig.Inject(100, 100, LeftDown);
   rig.input.events.clear();
-  for (int kind : {kDragMove, kRightDown, kRightUp, kPlainMove}) {
-    SCOPED_TRACE(kind);
+  for (PointerKind kind : {DragMove, RightDown, RightUp, PlainMove}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     rig.clock.Sleep(10);
     EXPECT_TRUE(rig.Inject(150, 150, kind));
     EXPECT_EQ(rig.injector.lastInjectionTime(), rig.clock.GetTickCount());
@@ -224,9 +224,9 @@ TEST(InjectPointer, ReleaseStaysAtThePressUnlessTheDragMovedAway) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.dragX << " " << row.releaseX);
     Rig rig;
-    rig.Inject(100, 100, kLeftDown);
-    rig.Inject(row.dragX, 100, kDragMove);
-    rig.Inject(row.releaseX, 100, kLeftUp);
+    rig.Inject(100, 100, LeftDown);
+    rig.Inject(row.dragX, 100, DragMove);
+    rig.Inject(row.releaseX, 100, LeftUp);
     EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsLeftUp, row.sentX, 100}));
     EXPECT_FALSE(rig.injector.movedAway());
   }
@@ -236,26 +236,26 @@ TEST(InjectPointer, DragDelayHoldsMovesBackWithoutRenewingTheInjectionTime) {
   Rig rig;
   rig.settings.DragDelay = 1;
   rig.settings.DragDelay_Delayvalue = 200;
-  rig.Inject(1000, 500, kLeftDown);
+  rig.Inject(1000, 500, LeftDown);
   const uint32_t pressed = rig.clock.GetTickCount();
   rig.input.events.clear();
 
   rig.clock.Sleep(100);
-  EXPECT_FALSE(rig.Inject(1300, 500, kDragMove));
+  EXPECT_FALSE(rig.Inject(1300, 500, DragMove));
   rig.clock.Sleep(99);
-  EXPECT_FALSE(rig.Inject(1300, 500, kDragMove));
+  EXPECT_FALSE(rig.Inject(1300, 500, DragMove));
   EXPECT_TRUE(rig.input.events.empty());
   EXPECT_EQ(rig.injector.lastInjectionTime(), pressed);
 
   rig.clock.Sleep(1);
-  EXPECT_TRUE(rig.Inject(1300, 500, kDragMove));
+  EXPECT_TRUE(rig.Inject(1300, 500, DragMove));
   EXPECT_EQ(rig.injector.lastInjectionTime(), pressed + 200);
   // The held-back moves still smoothed the path (1000 -> 1150 -> 1225), so this one is not halved.
   EXPECT_EQ(rig.input.events, (std::vector<MouseEvent>{{kFlagsMove, 1300, 500}}));
 
   rig.settings.DragDelay = 0;
   rig.clock.Sleep(1);
-  EXPECT_TRUE(rig.Inject(1262, 500, kDragMove));
+  EXPECT_TRUE(rig.Inject(1262, 500, DragMove));
   EXPECT_EQ(rig.input.events.size(), 2u);
 }
 
@@ -272,9 +272,9 @@ TEST(InjectPointer, AnyDragDelayValueIsSafe) {
     Rig rig;
     rig.settings.DragDelay = 1;
     rig.settings.DragDelay_Delayvalue = row.delay;
-    rig.Inject(100, 100, kLeftDown);
+    rig.Inject(100, 100, LeftDown);
     rig.clock.Sleep(10);
-    EXPECT_EQ(rig.Inject(120, 100, kDragMove), row.passes);
+    EXPECT_EQ(rig.Inject(120, 100, DragMove), row.passes);
     EXPECT_EQ(rig.input.events.size(), row.passes ? 2u : 1u);
   }
 }
@@ -284,16 +284,16 @@ TEST(InjectPointer, DoubleClickWindowAcrossTheTickWrap) {
   for (int32_t mode : {touch_mode::kClicksOnly, touch_mode::kClicksAndDragging}) {
     SCOPED_TRACE(mode);
     Rig rig(mode, 0xFFFFFFF0u);
-    rig.Inject(100, 100, kLeftDown);
-    rig.Inject(100, 100, kLeftUp);
+    rig.Inject(100, 100, LeftDown);
+    rig.Inject(100, 100, LeftUp);
     rig.clock.Sleep(0x30);  // now 0x20, 48 ms after the click
-    rig.Inject(102, 100, kLeftDown);
+    rig.Inject(102, 100, LeftDown);
     EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsLeftDown, 100, 100}));
 
     // Just over 2^31 ms later a signed difference would be negative and snap; this one does not.
-    rig.Inject(102, 100, kLeftUp);
+    rig.Inject(102, 100, LeftUp);
     rig.clock.Sleep(0x80000010u);
-    rig.Inject(101, 100, kLeftDown);
+    rig.Inject(101, 100, LeftDown);
     EXPECT_EQ(rig.Last(), (MouseEvent{kFlagsLeftDown, 101, 100}));
   }
 }
@@ -302,28 +302,28 @@ TEST(InjectPointer, DragDelayAcrossTheTickWrap) {
   Rig rig(touch_mode::kClicksAndDragging, 0xFFFFFFF0u);
   rig.settings.DragDelay = 1;
   rig.settings.DragDelay_Delayvalue = 200;
-  rig.Inject(100, 100, kLeftDown);
+  rig.Inject(100, 100, LeftDown);
   rig.clock.Sleep(0x20);
-  EXPECT_FALSE(rig.Inject(120, 100, kDragMove));
+  EXPECT_FALSE(rig.Inject(120, 100, DragMove));
   rig.clock.Sleep(200);
-  EXPECT_TRUE(rig.Inject(120, 100, kDragMove));
+  EXPECT_TRUE(rig.Inject(120, 100, DragMove));
 }
 
 TEST(InjectPointer, UnknownKindReturnsFalseAndChangesNothing) {
   Rig rig;
-  rig.Inject(100, 100, kLeftDown);
+  rig.Inject(100, 100, LeftDown);
   const uint32_t pressed = rig.clock.GetTickCount();
   rig.clock.Sleep(50);
-  for (int kind : {6, 255, -1}) {
+  for (int kind : {6, 7, 255}) {
     SCOPED_TRACE(kind);
-    EXPECT_FALSE(rig.Inject(300, 300, kind));
+    EXPECT_FALSE(rig.Inject(300, 300, static_cast<PointerKind>(kind)));
   }
   EXPECT_EQ(rig.input.events.size(), 1u);
   EXPECT_EQ(rig.injector.lastInjectionTime(), pressed);
   EXPECT_EQ(rig.injector.lastButton(), 1);
   // The drag still smooths from the press and the release still snaps to it.
-  rig.Inject(102, 100, kDragMove);
-  rig.Inject(102, 100, kLeftUp);
+  rig.Inject(102, 100, DragMove);
+  rig.Inject(102, 100, LeftUp);
   EXPECT_EQ(rig.input.events, (std::vector<MouseEvent>{{kFlagsLeftDown, 100, 100},
                                                        {kFlagsMove, 102, 100},
                                                        {kFlagsLeftUp, 100, 100}}));
@@ -333,23 +333,23 @@ TEST(InjectPointer, UnknownTouchModeInjectsNothing) {
   for (int32_t mode : {7, 0, -1, std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(mode);
     Rig rig(mode);
-    for (int kind : {kLeftDown, kDragMove, kLeftUp, kRightDown, kRightUp, kPlainMove}) {
+    for (PointerKind kind : {LeftDown, DragMove, LeftUp, RightDown, RightUp, PlainMove}) {
       EXPECT_TRUE(rig.Inject(100, 100, kind));
     }
     EXPECT_TRUE(rig.input.events.empty());
     // The mode is read at each call, so a reload to a valid mode takes effect at once.
     rig.settings.TouchMode = touch_mode::kClicksAndDragging;
-    rig.Inject(200, 200, kPlainMove);
+    rig.Inject(200, 200, PlainMove);
     EXPECT_EQ(rig.input.events.size(), 1u);
   }
 }
 
 TEST(InjectPointer, ResetDialogStateForgetsTheHeldButton) {
   Rig rig;
-  rig.Inject(100, 100, kLeftDown);
+  rig.Inject(100, 100, LeftDown);
   rig.injector.ResetDialogState();
   rig.input.events.clear();
-  EXPECT_TRUE(rig.Inject(150, 100, kDragMove));
+  EXPECT_TRUE(rig.Inject(150, 100, DragMove));
   EXPECT_TRUE(rig.input.events.empty());
 }
 
