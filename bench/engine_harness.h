@@ -3,6 +3,7 @@
 // moves 5 ms per report (a board's pace). Shared by the benchmark and the allocation test.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -73,25 +74,72 @@ class NoSettings final : public SettingsSource {
   bool ReadString(const char*, std::string&) override { return false; }
 };
 
-class QuietUi final : public ServerUi, public ShortcutSink {
+// The dialog's other ports, all silent: the harness steps the worker itself.
+class QuietShell final : public ShellPort {
  public:
-  void SetTrayState(int) override {}
+  void StartTimer(DialogTimer, uint32_t) override {}
+  void StopTimer(DialogTimer) override {}
+  void AddTrayIcon(TrayIcon, const UiText&) override {}
+  void ModifyTrayIcon(TrayIcon, const UiText&) override {}
+  void DeleteTrayIcon() override {}
+  void ShowPopupMenu(const Menu&, int32_t, int32_t) override {}
+  void ClosePopupMenu() override {}
   void RequestPaint() override {}
   void HideDialog() override {}
+  void ShowHoldIndicator(int32_t, int32_t) override {}
+  void HideHoldIndicator() override {}
+  void ShowCalibrationScreen(int32_t, int32_t) override {}
+  bool StartHoldIndicatorAnimation() override { return false; }
+  void ShowScreenNotice(const UiText&, int32_t, int32_t) override {}
+  void InvalidateAllWindows() override {}
+  void ShowMessageBox(const UiText&) override {}
+  void ShowAboutBox(const AboutBoxTexts&, const Menu&) override {}
+  void EndDialog() override {}
+};
+
+class QuietDesktop final : public DesktopPort {
+ public:
+  Window FindWindowByClass(const char*) override { return 0; }
+  Window FindWindowByTitle(const char*) override { return 0; }
+  Window GetForegroundWindow() override { return 0; }
+  void PostMessage(Window, uint32_t, uintptr_t, intptr_t) override {}
+  void StartProgram(const std::string&, const std::string&, int) override {}
+  void GetCursorPos(int32_t& x, int32_t& y) override { x = y = 0; }
   void GetScreenSize(int32_t& w, int32_t& h) override {
     w = 1024;
     h = 768;
   }
-  void ShowCalibrationScreen(int32_t, int32_t) override {}
-  void SetCalibrateItemEnabled(bool) override {}
-  void StartReconnectTimer() override {}
-  void StartWorker() override {}
-  void RunShortcutAction(int) override {}
 };
 
-class NoMessages final : public MessageBoxPort {
+class NoAutoRun final : public AutoRunPort {
  public:
-  void ShowMessage(const UiText&) override {}
+  bool IsRegistered() override { return false; }
+  bool Register(const std::string&) override { return false; }
+  bool Unregister() override { return false; }
+};
+
+class QuietProcess final : public ProcessPort {
+ public:
+  void RaisePriority() override {}
+  bool ClaimSingleInstance() override { return true; }
+  uint16_t UserDefaultLanguageId() override { return 1033; }
+  [[noreturn]] void ExitNow(int) override { std::abort(); }
+};
+
+class NoProgramFolder final : public ProgramFolder {
+ public:
+  std::string ModulePath() override { return {}; }
+  char Separator() override { return '/'; }
+  bool FileExists(const std::string&) override { return false; }
+  std::vector<std::string> FindFiles(const std::string&, const std::string&) override { return {}; }
+};
+
+class SteppedByHand final : public WorkerRunner {
+ public:
+  void Start(PenWorker&) override {}
+  void Join(uint32_t, const Joined& joined) override {
+    if (joined) joined(true);
+  }
 };
 
 // A press, a 400-report stroke back and forth across the board in 5-unit steps, two releases.
@@ -119,9 +167,13 @@ inline std::vector<wire::Block> RealisticStroke() {
 struct EngineHarness {
   EngineHarness()
       : device(RealisticStroke(), clock.now),
-        store(SystemProfileStorage(), NoCalibrationFile(), messages, language),
-        core(ServerPorts{clock, device, input, settings, ui, ui, language, store, "bench"}) {
-    core.Initialize(1024, 768);
+        language(SystemProfileStorage(), folder, LanguagePlaces{}),
+        core(ServerPorts{clock, device, input, settings, SystemProfileStorage(), NoCalibrationFile(), shell, desktop,
+                         folder, autoRun, process, runner, language,
+                         ProgramNames{"QVX_Server.exe", "Setting/QVX_Server_Setting.exe", "QVX_Scribra/Scribra.exe",
+                                      "bench"},
+                         PathRules{'/', 259}}) {
+    core.OnInitDialog();
     core.worker().Start();
   }
   // One report through the whole engine.
@@ -131,10 +183,13 @@ struct EngineHarness {
   StrokeDevice device;
   NullInput input;
   NoSettings settings;
-  QuietUi ui;
-  BuiltInLanguage language;
-  NoMessages messages;
-  CalibrationStore store;
+  QuietShell shell;
+  QuietDesktop desktop;
+  NoAutoRun autoRun;
+  QuietProcess process;
+  NoProgramFolder folder;
+  SteppedByHand runner;
+  LanguagePack language;
   ServerCore core;
 };
 

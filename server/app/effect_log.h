@@ -1,8 +1,13 @@
-// One line per effect of the server, stamped with a time in ms: what the replay harness prints and
-// what the log input sink prints when there is no display to inject into.
+// One line per effect of the server, stamped with a time in ms: what the replay harness prints, and
+// what the log program prints where there is no display to inject into or draw on.
 //
 //   T mouse FFFF DX DY   T key VV SS FF   T shortcut CODE   T tray N   T paint   T state N
-//   T draw N CX CY TEXT   T hide   T save
+//   T draw N CX CY TEXT   T hide   T save   T menu X Y   T item PATH ID MARKS TEXT   T menuclose
+//   T messagebox CAPTION|TEXT   T about INFO|VERSION   T notice TEXT   T invalidate
+//   T launch FILE|PARAMS|SHOW   T post CODE   T autorun set VALUE|delete|failed
+//   T indicator X Y   T indicator hide   T exit STATUS   T tip TEXT
+//
+// Texts are printed as their bytes.
 #pragma once
 
 #include <atomic>
@@ -12,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "common/menu_model.h"
 #include "common/run_state.h"
 #include "platform/input_port.h"
 
@@ -31,34 +37,70 @@ class EffectLog {
     std::snprintf(body, sizeof(body), "key %02X %02X %02X", vk, scan, flags);
     Line(body);
   }
-  void Shortcut(int code) {
-    char body[32];
-    std::snprintf(body, sizeof(body), "shortcut %d", code);
-    Line(body);
-  }
-  void Tray(int state) {
-    char body[32];
-    std::snprintf(body, sizeof(body), "tray %d", state);
-    Line(body);
-  }
+  void Shortcut(int code) { Line("shortcut " + std::to_string(code)); }
+  void Tray(int state) { Line("tray " + std::to_string(state)); }
+  void Tip(const std::string& text) { Line("tip " + text); }
   void Paint() { Line("paint"); }
   void Hide() { Line("hide"); }
   void Save() { Line("save"); }
   void Draw(int target, int32_t cx, int32_t cy, const std::string& text) {
-    std::string body = "draw " + std::to_string(target) + " " + std::to_string(cx) + " " + std::to_string(cy) + " ";
-    body += text;
-    Line(body.c_str());
+    Line("draw " + std::to_string(target) + " " + std::to_string(cx) + " " + std::to_string(cy) + " " + text);
   }
-  void State(RunStateValue value) {
-    char body[32];
-    std::snprintf(body, sizeof(body), "state %d", run_state::Number(value));
-    Line(body);
+  void State(RunStateValue value) { Line("state " + std::to_string(run_state::Number(value))); }
+  // The popup at the point, then each item depth first.
+  void PopupMenu(const Menu& items, int32_t x, int32_t y) {
+    Line("menu " + std::to_string(x) + " " + std::to_string(y));
+    Items(items, "");
   }
+  void MenuClose() { Line("menuclose"); }
+  void Message(const char* caption, const std::string& text) { Line(std::string("messagebox ") + caption + "|" + text); }
+  void About(const std::string& info, const std::string& version) { Line("about " + info + "|" + version); }
+  void Notice(const std::string& text) { Line("notice " + text); }
+  void Invalidate() { Line("invalidate"); }
+  void Launch(const std::string& file, const std::string& parameters, int show) {
+    Line("launch " + file + "|" + parameters + "|" + std::to_string(show));
+  }
+  void Post(uintptr_t code) { Line("post " + std::to_string(code)); }
+  void AutoRunSet(const std::string& value) { Line("autorun set " + value); }
+  void AutoRunDelete() { Line("autorun delete"); }
+  void AutoRunFailed() { Line("autorun failed"); }
+  void Indicator(int32_t x, int32_t y) { Line("indicator " + std::to_string(x) + " " + std::to_string(y)); }
+  void IndicatorHide() { Line("indicator hide"); }
+  void Exit(int status) { Line("exit " + std::to_string(status)); }
+
+  void Flush() { std::fflush(out_); }
 
  private:
-  void Line(const char* body) {
+  void Items(const Menu& items, const std::string& parent) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const MenuItem& item = items[i];
+      const std::string path = parent.empty() ? std::to_string(i) : parent + "." + std::to_string(i);
+      switch (item.kind) {
+        case MenuItem::Kind::Separator:
+          Line("item " + path + " sep -");
+          break;
+        case MenuItem::Kind::Command:
+          Line("item " + path + " " + std::to_string(item.id) + " " + Marks(item) + " " + item.text.bytes);
+          break;
+        case MenuItem::Kind::Popup:
+          Line("item " + path + " popup " + Marks(item) + " " + item.text.bytes);
+          Items(item.submenu, path);
+          break;
+      }
+    }
+  }
+
+  static std::string Marks(const MenuItem& item) {
+    std::string marks;
+    if (item.checked) marks += 'c';
+    if (item.radio) marks += 'r';
+    if (item.greyed) marks += 'g';
+    return marks.empty() ? "-" : marks;
+  }
+
+  void Line(const std::string& body) {
     // One call per line, so lines from the worker and the UI thread never interleave.
-    std::fprintf(out_, "%lld %s\n", static_cast<long long>(now_()), body);
+    std::fprintf(out_, "%lld %s\n", static_cast<long long>(now_()), body.c_str());
   }
 
   std::FILE* out_;

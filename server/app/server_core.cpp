@@ -1,74 +1,151 @@
 #include "app/server_core.h"
 
+#include "app/about_box.h"
+#include "app/tray_menu.h"
 #include "settings/settings_loader.h"
 
 namespace qvx {
+namespace {
+
+constexpr const char* kConnectedTipKey = "6";
+constexpr const char* kConnectedTip = "Connected!";
+constexpr const char* kDisconnectedTipKey = "7";
+constexpr const char* kDisconnectedTip = "DisConnect!";
+
+// The tip field holds 127 bytes and a terminator; a UTF-8 text is cut between characters.
+UiText CutTip(UiText tip) {
+  if (tip.bytes.size() <= ServerCore::kTrayTipMaxBytes) return tip;
+  std::size_t end = ServerCore::kTrayTipMaxBytes;
+  if (tip.IsUtf8()) {
+    while (end > 0 && (static_cast<unsigned char>(tip.bytes[end]) & 0xC0) == 0x80) --end;
+  }
+  tip.bytes.resize(end);
+  return tip;
+}
+
+}  // namespace
 
 ServerCore::ServerCore(ServerPorts ports)
     : ports_(ports),
       settings_(static_cast<int32_t>(ports.input.GetDoubleClickTime())),
-      link_(ports.device, ports.defaultDevicePath),
-      decoder_(link_, engine_.runState, calibration_, edgeKeys_, ports.shortcuts),
+      link_(ports.device, ports.names.defaultDevicePath),
+      decoder_(link_, engine_.runState, calibration_, edgeKeys_, *this),
       injector_(calibration_, settings_, ports.input, ports.clock),
       gestures_(ports.input, ports.clock),
+      calibrationStore_(ports.profiles, ports.calibrationFile, *this, ports.language,
+                        [observer = ports.observer] {
+                          if (observer != nullptr) observer->CalibrationSaved();
+                        }),
       collector_(decoder_, ports.clock, engine_.runState, calibration_, *this),
       connection_(link_, ports.clock, engine_.runState, calibration_, edgeKeys_, settings_.StartWhiteboard, *this),
-      worker_(WorkerContext{link_, decoder_, injector_, gestures_, collector_, ports.shortcuts, *this, ports.clock,
-                            settings_, calibration_, engine_}) {}
-
-void ServerCore::ApplyDevicePath() {
-  link_.SetDevicePath(settings_.DevicePath.empty() ? ports_.defaultDevicePath : settings_.DevicePath);
+      shortcutActions_(ports.desktop, ports.input, ports.clock, ports.programFolder, engine_.ToolEngaged,
+                       DrawingProgram{"screenClass", "Velmora Tech", ports.names.drawingProgram}),
+      worker_(WorkerContext{link_, decoder_, injector_, gestures_, collector_, *this, *this, ports.clock, settings_,
+                            calibration_, engine_}),
+      menu_(BuiltInTrayMenu()),
+      builtInMenu_(BuiltInTrayMenu()) {
+  engine_.runState.SetObserver(ports.observer);
 }
 
-void ServerCore::Initialize(int32_t screenX, int32_t screenY) {
+ServerCore::~ServerCore() {
+  // A dialog destroyed without its end (a shell that failed to start) still must not leave a worker.
+  if (!ending_) {
+    engine_.runState.RequestStop();
+    ports_.runner.Join(kWorkerJoinBoundMs, {});
+  }
+}
+
+void ServerCore::ApplyDevicePath() {
+  link_.SetDevicePath(settings_.DevicePath.empty() ? ports_.names.defaultDevicePath : settings_.DevicePath);
+}
+
+void ServerCore::OnInitDialog() {
   LoadSettings(settings_, ports_.settingsSource, ports_.input);
   ApplyDevicePath();
-  calibration_ = CalibrationData{};  // the start-up values, uncalibrated
+  calibration_ = CalibrationData{};  // the start-up values: uncalibrated, 896 x 448, AD 0, NPos 1
+  int32_t screenX = 0, screenY = 0;
+  ports_.desktop.GetScreenSize(screenX, screenY);
   calibration_.ScreenX = screenX;
   calibration_.ScreenY = screenY;
-  engine_.runState = run_state::kNotConnected;
-  settings_.HideMouse = 0;
+  engine_.runState = RunStateValue::NotConnected;
+  settings_.HideMouse = 0;  // whatever the settings key held
+  menu_ = BuiltInTrayMenu();
+  autoRunEnabled_ = ports_.autoRun.IsRegistered();
+  AddTrayIcon();
   decoder_.ResetLastReturnedStatus();
   engine_.previousStatus = wire::kStatusRelease;
 
   if (link_.IsConnected()) link_.Close();
   ports_.clock.Sleep(kStartupPauseMs);
   link_.Open();
-  ports_.ui.StartReconnectTimer();
+  ports_.shell.StartTimer(DialogTimer::Reconnect, kReconnectPeriodMs);
   ports_.clock.Sleep(kStartupPauseMs);
-  ports_.calibrationStore.Load(calibration_, settings_);
+  calibrationStore_.Load(calibration_, settings_);
   // The injection state is cleared before the attempt rather than after it, so a worker the
   // attempt starts can never see the reset in the middle of its first contact.
   injector_.ResetDialogState();
-  if (!connection_.ConnectBoard() && engine_.runState == run_state::kNotConnected) {
-    ports_.ui.SetCalibrateItemEnabled(false);
+  if (!connection_.ConnectBoard() && engine_.runState == RunStateValue::NotConnected) {
+    SetGreyed(menu_, command_id::kCalibrate, true);
+  }
+
+  if (ports_.language.BuildLanguageMenu(LanguageSubmenu(menu_)) != command_id::kBuiltInLanguage) {
+    ports_.language.TranslateMenu(menu_, builtInMenu_, kTrayMenuResourceId);
+  }
+  ports_.shell.StartHoldIndicatorAnimation();
+}
+
+void ServerCore::OnTimer(DialogTimer timer) {
+  if (ending_) return;
+  switch (timer) {
+    case DialogTimer::Reconnect:
+      if (engine_.runState == RunStateValue::NotConnected) connection_.ConnectBoard();
+      break;
+    case DialogTimer::MenuDismissal:
+      ports_.shell.StopTimer(timer);
+      ports_.shell.ClosePopupMenu();
+      break;
+    case DialogTimer::ExitDelay:
+      ports_.shell.StopTimer(timer);
+      EndDialog();
+      break;
+    case DialogTimer::NoticeRemoval:
+      ports_.shell.StopTimer(timer);
+      ports_.shell.InvalidateAllWindows();
+      break;
   }
 }
 
-void ServerCore::OnReconnectTimer() {
-  if (engine_.runState == run_state::kNotConnected) connection_.ConnectBoard();
+void ServerCore::OnCommand(uint32_t id) {
+  if (ending_) return;
+  if (command_id::IsLanguage(id)) {
+    ChooseLanguage(id);
+    return;
+  }
+  switch (id) {
+    case command_id::kSetting: StartSettingProgram(); break;
+    case command_id::kRightClick: ToggleRightClick(); break;
+    case command_id::kHideMouse: ToggleHideMouse(); break;
+    case command_id::kAbout: ShowAbout(); break;
+    case command_id::kAutoRun: ToggleAutoRun(); break;
+    case command_id::kCalibrate: StartCalibration(); break;
+    case command_id::kExit: Exit(); break;
+    default: break;  // no handler: the platform's default does nothing with it
+  }
 }
 
-void ServerCore::ReloadSettings() {
+void ServerCore::OnTrayNotify(uintptr_t iconId, uint32_t mouseMessage) {
+  if (ending_ || iconId != kTrayIconId) return;
+  if (mouseMessage != tray_message::kLeftButtonDoubleClick && mouseMessage != tray_message::kRightButtonUp) return;
+  int32_t x = 0, y = 0;
+  ports_.desktop.GetCursorPos(x, y);
+  ports_.shell.StartTimer(DialogTimer::MenuDismissal, kMenuDismissalMs);
+  UpdateCheckMarks();  // what the opening menu's command-state updates do
+  ports_.shell.ShowPopupMenu(TrayPopup(menu_), x, y);
+}
+
+void ServerCore::OnReloadSettings() {
   LoadSettings(settings_, ports_.settingsSource, ports_.input);
   ApplyDevicePath();
-}
-
-
-void ServerCore::StartCalibration() {
-  if (!engine_.runState.CompareExchange(run_state::kRunning, run_state::kCollectTarget1)) return;
-  int32_t width = 0, height = 0;
-  ports_.ui.GetScreenSize(width, height);
-  calibration_.ScreenX = width;
-  calibration_.ScreenY = height;
-  ports_.ui.ShowCalibrationScreen(width, height);
-}
-
-void ServerCore::OnKeyMessage() {
-  const RunStateValue state = engine_.runState;
-  if (!run_state::IsCollectingCalibration(state)) return;
-  ports_.ui.HideDialog();
-  engine_.runState.CompareExchange(state, run_state::kCalibrationEnded);
 }
 
 void ServerCore::OnCalibrationAdjust(uintptr_t action) {
@@ -83,15 +160,175 @@ void ServerCore::OnCalibrationAdjust(uintptr_t action) {
   }
 }
 
-void ServerCore::PaintCalibrationScreen(CalibrationCanvas& canvas) {
-  calibrationScreen_.Paint(engine_.runState, calibration_, ports_.language, canvas);
+void ServerCore::OnKeyMessage() {
+  const RunStateValue state = engine_.runState;
+  if (!run_state::IsCollectingCalibration(state)) return;
+  ports_.shell.HideDialog();
+  engine_.runState.CompareExchange(state, RunStateValue::CalibrationEnded);
 }
 
-void ServerCore::SaveCalibration() { ports_.calibrationStore.Save(calibration_, settings_); }
+void ServerCore::OnPaint(CalibrationCanvas& canvas) {
+  const RunStateValue state = engine_.runState;
+  if (run_state::IsCollectingCalibration(state)) {
+    calibrationScreen_.Paint(state, calibration_, ports_.language, canvas);
+    return;
+  }
+  if (engine_.HoldIndicatorShown != 0) {
+    int32_t x = 0, y = 0;
+    ports_.desktop.GetCursorPos(x, y);
+    ports_.shell.ShowHoldIndicator(x - kIndicatorLeftOfCursor, y - kIndicatorAboveCursor);
+  } else {
+    ports_.shell.HideHoldIndicator();
+  }
+}
+
+void ServerCore::OnClose() { EndDialog(); }
+
+// The tray icon.
+
+void ServerCore::AddTrayIcon() {
+  // The disconnected form: the connection sequence shows the board's state, and with StartWhiteboard
+  // 0 no board is ever connected.
+  std::lock_guard lock(trayMutex_);
+  trayIcon_ = TrayIcon::Disconnected;
+  trayTip_ = CutTip(ports_.language.GetLangText(kDisconnectedTipKey, kDisconnectedTip));
+  ports_.shell.AddTrayIcon(trayIcon_, trayTip_);
+}
+
+void ServerCore::SetTrayState(int state) {
+  // The lock keeps the record and the order of the platform's updates the same when both threads
+  // change the state at once.
+  std::lock_guard lock(trayMutex_);
+  if (state == 0) {
+    trayIcon_ = TrayIcon::Disconnected;
+    trayTip_ = CutTip(ports_.language.GetLangText(kDisconnectedTipKey, kDisconnectedTip));
+  } else if (state == 1) {
+    trayIcon_ = TrayIcon::Connected;
+    trayTip_ = CutTip(ports_.language.GetLangText(kConnectedTipKey, kConnectedTip));
+  }
+  ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
+}
+
+void ServerCore::EnableCalibrateItem() { SetGreyed(menu_, command_id::kCalibrate, false); }
+
+void ServerCore::UpdateCheckMarks() {
+  SetChecked(menu_, command_id::kAutoRun, autoRunEnabled_);
+  SetChecked(menu_, command_id::kRightClick, settings_.RightClickDisabled != 0);
+  SetChecked(menu_, command_id::kHideMouse, settings_.HideMouse != 0);
+}
+
+// The worker's life.
+
+void ServerCore::JoinEndedWorker() {
+  // RunState is 0: the worker has made its last change and only returns, so this join is short. It
+  // orders the old worker's last read before the device is closed and opened again.
+  ports_.runner.Join(kWorkerJoinBoundMs, {});
+}
+
+void ServerCore::EndDialog() {
+  if (ending_) return;
+  ending_ = true;
+  for (DialogTimer timer : {DialogTimer::Reconnect, DialogTimer::MenuDismissal, DialogTimer::ExitDelay,
+                            DialogTimer::NoticeRemoval}) {
+    ports_.shell.StopTimer(timer);
+  }
+  engine_.runState.RequestStop();
+  ports_.runner.Join(kWorkerJoinBoundMs, [this](bool ended) {
+    ports_.shell.DeleteTrayIcon();
+    // A worker that outlives the bound still uses this state: the process ends under it instead.
+    if (!ended) ports_.process.ExitNow(0);
+    ports_.shell.EndDialog();
+  });
+}
+
+void ServerCore::SaveCalibration() { calibrationStore_.Save(calibration_, settings_); }
+
+void ServerCore::RunShortcutAction(int code) {
+  if (ports_.observer != nullptr) ports_.observer->ShortcutAction(code);
+  shortcutActions_.RunShortcutAction(code);
+}
+
+// The commands.
+
+void ServerCore::StartCalibration() {
+  if (!engine_.runState.CompareExchange(RunStateValue::Running, RunStateValue::CollectTarget1)) return;
+  int32_t width = 0, height = 0;
+  ports_.desktop.GetScreenSize(width, height);
+  calibration_.ScreenX = width;
+  calibration_.ScreenY = height;
+  ports_.shell.ShowCalibrationScreen(width, height);
+}
 
 void ServerCore::ToggleRightClick() {
   settings_.RightClickDisabled = settings_.RightClickDisabled == 0 ? 1 : 0;
+  const UiText notice = settings_.RightClickDisabled != 0 ? ports_.language.GetLangText("9", "Disable Right_Click")
+                                                          : ports_.language.GetLangText("10", "Enable Right_Click");
+  ports_.shell.ShowScreenNotice(notice, calibration_.ScreenX, calibration_.ScreenY);
+  ports_.shell.StartTimer(DialogTimer::NoticeRemoval, kNoticeMs);
   SaveCalibration();
+}
+
+void ServerCore::ToggleHideMouse() {
+  settings_.HideMouse = settings_.HideMouse == 0 ? 1 : 0;
+  SaveCalibration();
+}
+
+std::optional<std::string> ServerCore::ProgramFolderWithSeparator() {
+  std::string path = ports_.programFolder.ModulePath();
+  const std::size_t cut = path.rfind(ports_.programFolder.Separator());
+  if (path.empty() || cut == std::string::npos) return std::nullopt;
+  path.resize(cut + 1);
+  return path;
+}
+
+std::optional<std::string> ServerCore::FittingPath(const std::string& prefix, const std::string& relative) {
+  if (prefix.size() + relative.size() > ports_.pathRules.maxLength) return std::nullopt;
+  return prefix + relative;
+}
+
+void ServerCore::ToggleAutoRun() {
+  // The fixed file name, not the one the program runs under: that is what the entry will start.
+  std::optional<std::string> path;
+  if (const std::optional<std::string> folder = ProgramFolderWithSeparator()) {
+    path = FittingPath(*folder, ports_.names.serverFile);
+  }
+  if (!path || !ports_.programFolder.FileExists(*path)) {
+    ports_.shell.ShowMessageBox(ports_.language.GetLangText("8", "Did not find Server program, failed to run!"));
+    ports_.process.ExitNow(0);
+  }
+  const bool enable = !autoRunEnabled_;
+  // Quoted, so that a folder with spaces cannot make the entry start another program.
+  const bool done = enable ? ports_.autoRun.Register("\"" + *path + "\"") : ports_.autoRun.Unregister();
+  if (done) autoRunEnabled_ = enable;
+}
+
+void ServerCore::StartSettingProgram() {
+  const std::optional<std::string> folder = ProgramFolderWithSeparator();
+  if (!folder) return;
+  if (const std::optional<std::string> path = FittingPath(*folder, ports_.names.settingProgram)) {
+    ports_.desktop.StartProgram(*path, "", DesktopPort::kShowHidden);
+  }
+}
+
+void ServerCore::ChooseLanguage(uint32_t id) {
+  // A missing item reads as checked, as the platform's menu state of a missing item does.
+  const MenuItem* item = FindCommand(menu_, id);
+  if (item == nullptr || item->checked) return;
+  ports_.language.ApplyLanguage(menu_, id);
+  ports_.language.TranslateMenu(menu_, builtInMenu_, kTrayMenuResourceId);
+}
+
+void ServerCore::ShowAbout() {
+  if (!link_.IsConnected()) ports_.shell.ShowMessageBox(ports_.language.GetLangText("1", "Board not PowerOn!"));
+  ports_.shell.ShowAboutBox(MakeAboutBoxTexts(calibration_.LenX, calibration_.LenY, calibration_.AD),
+                            TrayPopup(builtInMenu_));
+}
+
+void ServerCore::Exit() {
+  engine_.runState.RequestStop();
+  ports_.shell.StartTimer(DialogTimer::ExitDelay, kExitDelayMs);
+  ports_.shell.StopTimer(DialogTimer::Reconnect);
+  ports_.shell.StopTimer(DialogTimer::MenuDismissal);
 }
 
 }  // namespace qvx

@@ -1,48 +1,62 @@
 // The portable half of the main dialog: the hub that holds the settings, the calibration record,
-// RunState, the board link and the pen engine, and the dialog's start-up, reconnect timer, settings
-// reload and exit logic. The platform shells (and the replay harness) give it its ports and run its
-// timers; the window itself is theirs.
+// RunState, the board link and the pen engine, and all of the dialog's behaviour -- its start-up
+// sequence, timers, messages, tray icon and menu commands, the worker's life and the end of the
+// dialog. A shell gives it its ports, draws what the ShellPort asks, and forwards its events here.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "app/shell_port.h"
+#include "app/shortcut_actions.h"
+#include "app/worker_runner.h"
 #include "board/board_connection.h"
 #include "board/board_link.h"
-#include "engine/calibration_collector.h"
 #include "calibration/calibration_data.h"
 #include "calibration/calibration_procedure.h"
 #include "calibration/calibration_store.h"
+#include "common/menu_model.h"
+#include "engine/calibration_collector.h"
 #include "engine/contact_gestures.h"
 #include "engine/pen_report_decoder.h"
 #include "engine/pen_worker.h"
 #include "engine/pointer_injector.h"
+#include "engine/shortcut_sink.h"
+#include "engine/worker_events.h"
+#include "platform/autorun_port.h"
 #include "platform/clock.h"
+#include "platform/desktop_port.h"
 #include "platform/device_port.h"
+#include "platform/documents_folder.h"
 #include "platform/input_port.h"
-#include "settings/language_text.h"
+#include "platform/message_box.h"
+#include "platform/process_port.h"
+#include "platform/profile_storage.h"
+#include "platform/program_folder.h"
+#include "settings/language_pack.h"
 #include "settings/server_settings.h"
 #include "settings/settings_source.h"
 
 namespace qvx {
 
-// What the core asks of the platform's user interface.
-class ServerUi {
+// The names of the program's own file and its companions, relative to the program's folder, with
+// the platform's separator.
+struct ProgramNames {
+  std::string serverFile;      // "QVX_Server.exe": what AutoRun registers, if it is there
+  std::string settingProgram;  // "Setting\QVX_Server_Setting.exe"
+  std::string drawingProgram;  // "QVX_Scribra\Scribra.exe", from the folder above the program's
+  std::string defaultDevicePath;  // while the "DevicePath" setting is empty
+};
+
+// Effects a log or a test may watch beside what the shell shows; every method on the thread of the
+// effect, the default does nothing.
+class EffectObserver : public RunStateObserver {
  public:
-  virtual ~ServerUi() = default;
-  virtual void SetTrayState(int state) = 0;
-  virtual void RequestPaint() = 0;
-  virtual void HideDialog() = 0;
-  // The primary screen's size in pixels.
-  virtual void GetScreenSize(int32_t& width, int32_t& height) = 0;
-  // The dialog becomes the topmost full-screen window; its next paint draws the calibration screen.
-  virtual void ShowCalibrationScreen(int32_t width, int32_t height) = 0;
-  virtual void SetCalibrateItemEnabled(bool enabled) = 0;
-  // Timer 1: from now on, OnReconnectTimer every kReconnectPeriodMs until the dialog ends.
-  virtual void StartReconnectTimer() = 0;
-  // Starts PenWorker::Run on the worker thread, at the platform's highest thread priority.
-  virtual void StartWorker() = 0;
+  void RunStateChanged(RunStateValue) override {}
+  virtual void ShortcutAction(int /*code*/) {}
+  virtual void CalibrationSaved() {}
 };
 
 struct ServerPorts {
@@ -50,63 +64,104 @@ struct ServerPorts {
   DevicePort& device;
   InputPort& input;
   SettingsSource& settingsSource;
-  ServerUi& ui;
-  ShortcutSink& shortcuts;
-  const LanguageText& language;
-  CalibrationStore& calibrationStore;
-  std::string defaultDevicePath;  // used while the "DevicePath" setting is empty
+  ProfileStorage& profiles;
+  CalibrationFilePlace calibrationFile;
+  ShellPort& shell;
+  DesktopPort& desktop;
+  ProgramFolder& programFolder;
+  AutoRunPort& autoRun;
+  ProcessPort& process;
+  WorkerRunner& runner;
+  LanguagePack& language;  // chosen before the dialog exists
+  ProgramNames names;
+  PathRules pathRules;  // for the paths built from the program's own
+  EffectObserver* observer = nullptr;  // set before any thread runs; may stay null
 };
 
-class ServerCore final : private ConnectionHooks, private WorkerEvents {
+class ServerCore final : private ConnectionHooks,
+                         private WorkerEvents,
+                         private ShortcutSink,
+                         private MessageBoxPort {
  public:
   static constexpr uint32_t kStartupPauseMs = 200;
   static constexpr uint32_t kReconnectPeriodMs = 3000;
+  static constexpr uint32_t kMenuDismissalMs = 4000;
   static constexpr uint32_t kExitDelayMs = 500;
+  static constexpr uint32_t kNoticeMs = 2000;
+  // Longer than any transfer may take (100 ms, and a cancel bounded at 1000 ms) plus a shortcut
+  // action's 50 ms: a worker told to stop has ended well within it.
+  static constexpr uint32_t kWorkerJoinBoundMs = 3000;
+  static constexpr int32_t kIndicatorLeftOfCursor = 24;
+  static constexpr int32_t kIndicatorAboveCursor = 40;
+  static constexpr std::size_t kTrayTipMaxBytes = 127;
 
   explicit ServerCore(ServerPorts ports);
+  ~ServerCore() override;
   ServerCore(const ServerCore&) = delete;
   ServerCore& operator=(const ServerCore&) = delete;
 
-  // The dialog's initialisation, from the settings load to the first connection attempt.
-  void Initialize(int32_t screenX, int32_t screenY);
-  // Timer 1.
-  void OnReconnectTimer();
-  // The settings reload message.
-  void ReloadSettings();
-  // The Exit command's first step: the worker is told to stop. The shell ends the dialog
-  // kExitDelayMs later, and joins the worker before the core is destroyed.
-  void RequestExit() { engine_.runState.RequestStop(); }
-
-  // The Calibrate command: only from normal operation.
-  void StartCalibration();
-  // A key pressed or released in the dialog: while a target is collected, it cancels the calibration.
-  void OnKeyMessage();
-  // The tray's right-click toggle; the calibration file keeps the flag.
-  void ToggleRightClick();
+  // Events the shell forwards, all on the UI thread.
+  // The dialog's initialisation, after the shell has made its window (hidden, no taskbar button,
+  // colour-keyed): from the settings load to the hold indicator's animation.
+  void OnInitDialog();
+  void OnTimer(DialogTimer timer);
+  // WM_COMMAND: a menu choice, or a command another program sends (32770).
+  void OnCommand(uint32_t id);
+  // The tray icon's callback: the icon's id and the mouse message that happened on it.
+  void OnTrayNotify(uintptr_t iconId, uint32_t mouseMessage);
+  void OnReloadSettings();
   // The calibration adjustment message: 0 calibrates, 1 to 4 nudge the map by 5 units.
   void OnCalibrationAdjust(uintptr_t action);
-  // The dialog's paint in a collection state: the calibration screen of the current target.
-  void PaintCalibrationScreen(CalibrationCanvas& canvas);
+  // A key pressed or released in the dialog, consumed before dispatch: while a target is collected,
+  // it cancels the calibration.
+  void OnKeyMessage();
+  // The dialog's paint: the calibration screen while a target is collected, else the hold
+  // indicator at the cursor, or the dialog hidden.
+  void OnPaint(CalibrationCanvas& canvas);
+  // A close request: the dialog ends at once, without the exit delay.
+  void OnClose();
 
-  PenWorker& worker() { return worker_; }
+  const Menu& menu() const { return menu_; }
+  bool autoRunEnabled() const { return autoRunEnabled_; }
   EngineShared& engine() { return engine_; }
   ServerSettings& settings() { return settings_; }
   CalibrationData& calibration() { return calibration_; }
   BoardLink& link() { return link_; }
-  BoardConnection& connection() { return connection_; }
+  PenWorker& worker() { return worker_; }
 
  private:
-  // The connection's hooks.
-  void SetTrayState(int state) override { ports_.ui.SetTrayState(state); }
-  void EnableCalibrateItem() override { ports_.ui.SetCalibrateItemEnabled(true); }
-  void StartWorker() override { ports_.ui.StartWorker(); }
-  void JoinEndedWorker() override {}
-  // The worker's events.
-  void HideDialog() override { ports_.ui.HideDialog(); }
-  void RequestPaint() override { ports_.ui.RequestPaint(); }
+  // ConnectionHooks, WorkerEvents (SetTrayState and RequestPaint serve both).
+  void SetTrayState(int state) override;
+  void EnableCalibrateItem() override;
+  void StartWorker() override { ports_.runner.Start(worker_); }
+  void JoinEndedWorker() override;
+  void RequestPaint() override { ports_.shell.RequestPaint(); }
+  void HideDialog() override { ports_.shell.HideDialog(); }
   void SaveCalibration() override;
+  // ShortcutSink: the engine's shortcut codes, watched, then acted on.
+  void RunShortcutAction(int code) override;
+  // MessageBoxPort: the calibration file's message.
+  void ShowMessage(const UiText& text) override { ports_.shell.ShowMessageBox(text); }
 
+  // The commands.
+  void StartCalibration();
+  void ToggleRightClick();
+  void ToggleHideMouse();
+  void ToggleAutoRun();
+  void StartSettingProgram();
+  void ChooseLanguage(uint32_t id);
+  void ShowAbout();
+  void Exit();
+  // Every end of the modal run: the worker stopped and joined, the tray icon deleted.
+  void EndDialog();
+
+  void AddTrayIcon();
+  void UpdateCheckMarks();
   void ApplyDevicePath();
+  // The program's folder with its separator at the end, or nothing when the module path is unknown.
+  std::optional<std::string> ProgramFolderWithSeparator();
+  // `prefix` + `relative`, or nothing when it would not fit the platform's paths.
+  std::optional<std::string> FittingPath(const std::string& prefix, const std::string& relative);
 
   ServerPorts ports_;
   ServerSettings settings_;
@@ -117,10 +172,23 @@ class ServerCore final : private ConnectionHooks, private WorkerEvents {
   PenReportDecoder decoder_;
   PointerInjector injector_;
   ContactGestures gestures_;
+  CalibrationStore calibrationStore_;
   CalibrationCollector collector_;
   CalibrationScreen calibrationScreen_;
   BoardConnection connection_;
+  ShortcutActions shortcutActions_;
   PenWorker worker_;
+
+  // UI thread only.
+  Menu menu_;
+  const Menu builtInMenu_;
+  bool autoRunEnabled_ = false;
+  bool ending_ = false;
+
+  // The tray icon record: both threads change it.
+  std::mutex trayMutex_;
+  TrayIcon trayIcon_ = TrayIcon::Disconnected;
+  UiText trayTip_;
 };
 
 }  // namespace qvx

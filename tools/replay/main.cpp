@@ -1,9 +1,11 @@
-// qvx_replay: the real start-up connection sequence and pen worker against a simulated board, on a
-// virtual clock, in one OS thread, printing every effect in order. The engine's conformance tests
-// are scripts with the output this program gives for them.
+// qvx_replay: the real start-up, connection sequence, pen worker and dialog behaviour against a
+// simulated board, on a virtual clock, in one OS thread, printing every effect in order. It stands
+// for the Windows program: the engine's and the application's conformance tests are scripts with the
+// output this program gives for them.
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -13,15 +15,20 @@
 #include <vector>
 
 #include "app/effect_log.h"
+#include "app/logging_shell.h"
+#include "app/server_application.h"
 #include "app/server_core.h"
-#include "calibration/calibration_store.h"
-#include "platform/message_box.h"
-#include "platform/profile_storage.h"
+#include "app/tray_menu.h"
 #include "board_model.h"
 #include "board_script.h"
+#include "calibration/calibration_store.h"
 #include "memory_settings_source.h"
+#include "platform/process_port.h"
+#include "platform/profile_storage.h"
+#include "replay_program_folder.h"
 #include "replay_scheduler.h"
 #include "settings/settings_source.h"
+#include "stepping_runner.h"
 #include "virtual_board_port.h"
 #include "virtual_clock.h"
 
@@ -35,12 +42,18 @@ struct Options {
   uint32_t tick0 = 0;
   int64_t tailMs = 3000;
   std::string calibrationFile;  // empty: none loaded or saved
+  std::string programDir;       // empty: a folder with no files
+  uint16_t userLanguage = 1033;
+  bool tips = false;
+  bool autoRunRegistered = false;
+  bool autoRunRefused = false;
   std::string script;
 };
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--tick0 N] [--tail MS] SCRIPT\n");
+               "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--tick0 N] [--tail MS]\n"
+               "                  [--program-dir DIR] [--user-lang ID] [--tips] [--autorun present|refused] SCRIPT\n");
   return 2;
 }
 
@@ -51,29 +64,46 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && ptr == end;
 }
 
+bool ParseOption(std::string_view flag, std::string_view value, Options& o) {
+  if (flag == "--settings") {
+    o.settingsFile = value;
+  } else if (flag == "--screen") {
+    const size_t x = value.find('x');
+    return x != std::string_view::npos && ParseNumber(value.substr(0, x), o.screenWidth) &&
+           ParseNumber(value.substr(x + 1), o.screenHeight) && o.screenWidth > 0 && o.screenHeight > 0;
+  } else if (flag == "--tick0") {
+    return ParseNumber(value, o.tick0);
+  } else if (flag == "--cfg") {
+    o.calibrationFile = value;
+    return !o.calibrationFile.empty();
+  } else if (flag == "--tail") {
+    return ParseNumber(value, o.tailMs) && o.tailMs >= 0;
+  } else if (flag == "--program-dir") {
+    o.programDir = value;
+    return !o.programDir.empty();
+  } else if (flag == "--user-lang") {
+    return ParseNumber(value, o.userLanguage);
+  } else if (flag == "--autorun") {
+    o.autoRunRegistered = value == "present";
+    o.autoRunRefused = value == "refused";
+    return o.autoRunRegistered || o.autoRunRefused;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
   int i = 1;
-  for (; i + 1 < argc; i += 2) {
+  while (i < argc - 1) {
     const std::string_view flag = argv[i];
-    const std::string_view value = argv[i + 1];
-    if (flag == "--settings") {
-      o.settingsFile = value;
-    } else if (flag == "--screen") {
-      const size_t x = value.find('x');
-      if (x == std::string_view::npos || !ParseNumber(value.substr(0, x), o.screenWidth) ||
-          !ParseNumber(value.substr(x + 1), o.screenHeight) || o.screenWidth <= 0 || o.screenHeight <= 0) {
-        return false;
-      }
-    } else if (flag == "--tick0") {
-      if (!ParseNumber(value, o.tick0)) return false;
-    } else if (flag == "--cfg") {
-      o.calibrationFile = value;
-      if (o.calibrationFile.empty()) return false;
-    } else if (flag == "--tail") {
-      if (!ParseNumber(value, o.tailMs) || o.tailMs < 0) return false;
-    } else {
-      return false;
+    if (flag == "--tips") {
+      o.tips = true;
+      ++i;
+      continue;
     }
+    if (i + 1 >= argc - 1 || !ParseOption(flag, argv[i + 1], o)) return false;
+    i += 2;
   }
   if (i != argc - 1) return false;
   o.script = argv[i];
@@ -98,16 +128,65 @@ std::string SettingValue(const std::vector<std::string>& words) {
   return value;
 }
 
-// The replay has no one to show a message box to: it is closed at once.
-class ClosedMessageBox final : public MessageBoxPort {
+std::optional<uint32_t> CommandId(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    uint32_t id;
+  };
+  static constexpr Named kCommands[] = {
+      {"about", command_id::kAbout},         {"autorun", command_id::kAutoRun},
+      {"setting", command_id::kSetting},     {"hidemouse", command_id::kHideMouse},
+      {"calibrate", command_id::kCalibrate}, {"exit", command_id::kExit},
+      {"rightclick", command_id::kRightClick},
+  };
+  for (const Named& c : kCommands) {
+    if (c.name == name) return c.id;
+  }
+  uint32_t id = 0;
+  if (ParseNumber(name, id)) return id;
+  return std::nullopt;
+}
+
+std::optional<uint32_t> TrayMessage(std::string_view name) {
+  struct Named {
+    std::string_view name;
+    uint32_t message;
+  };
+  static constexpr Named kMessages[] = {
+      {"mousemove", tray_message::kMouseMove},         {"lbuttondown", tray_message::kLeftButtonDown},
+      {"lbuttonup", tray_message::kLeftButtonUp},      {"lbuttondblclk", tray_message::kLeftButtonDoubleClick},
+      {"rbuttondown", tray_message::kRightButtonDown}, {"rbuttonup", tray_message::kRightButtonUp},
+  };
+  for (const Named& m : kMessages) {
+    if (m.name == name) return m.message;
+  }
+  return std::nullopt;
+}
+
+// The process as the replay has it: one copy, the user's language of --user-lang, and an end at
+// once that is printed.
+class ReplayProcess final : public ProcessPort {
  public:
-  void ShowMessage(const UiText&) override {}
+  ReplayProcess(EffectLog& log, uint16_t userLanguage) : log_(log), userLanguage_(userLanguage) {}
+  void RaisePriority() override {}
+  bool ClaimSingleInstance() override { return true; }
+  uint16_t UserDefaultLanguageId() override { return userLanguage_; }
+  [[noreturn]] void ExitNow(int status) override {
+    log_.Exit(status);
+    log_.Flush();
+    std::_Exit(status);
+  }
+
+ private:
+  EffectLog& log_;
+  uint16_t userLanguage_;
 };
 
-class Replay final : public ServerUi, public ShortcutSink, public RunStateObserver {
+class Replay final : public LoggingShell, public EffectObserver {
  public:
   Replay(const Options& options, sim::BoardScript script, MemorySettingsSource& source)
-      : options_(options),
+      : LoggingShell(effectLog_, options.tips),
+        options_(options),
         endTime_(script.endTime),
         uiEvents_(TakeUiEvents(script)),
         firstReportLine_(FirstReportLine(script)),
@@ -115,28 +194,38 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
         board_(std::move(script)),
         port_(board_, clock_),
         scheduler_(board_),
-        log_(stdout, [this] { return clock_.elapsed(); }),
-        input_(log_),
+        effectLog_(stdout, [this] { return clock_.elapsed(); }),
+        input_(effectLog_),
         source_(source),
-        screenWidth_(options.screenWidth),
-        screenHeight_(options.screenHeight),
-        store_(SystemProfileStorage(), CalibrationFileAt(options.calibrationFile), messages_, language_,
-               [this] { log_.Save(); }),
-        core_(ServerPorts{clock_, port_, input_, source_, *this, *this, language_, store_, "board"}) {
+        desktop_(effectLog_, options.screenWidth, options.screenHeight),
+        autoRun_(effectLog_, options.autoRunRegistered, options.autoRunRefused),
+        process_(effectLog_, options.userLanguage),
+        folder_(options.programDir),
+        calibrationFile_(CalibrationFileAt(options.calibrationFile)),
+        application_(ApplicationPorts{SystemProfileStorage(), calibrationFile_, folder_, process_, kPathRules}),
+        core_(ServerPorts{clock_, port_, input_, source_, SystemProfileStorage(), calibrationFile_, *this, desktop_,
+                          folder_, autoRun_, process_, runner_, application_.language(),
+                          ProgramNames{"QVX_Server.exe", "Setting/QVX_Server_Setting.exe", "QVX_Scribra/Scribra.exe",
+                                       "board"},
+                          kPathRules, this}) {
     clock_.SetListener(&scheduler_);
-    core_.engine().runState.SetObserver(this);
   }
 
   int Run() {
+    if (!application_.InitInstance()) return 0;
     ApplyInitialSettings();
     ScheduleScript();
-    scheduler_.Schedule(endTime_ + options_.tailMs, [this] { Exit(); });
+    scheduler_.Schedule(endTime_ + options_.tailMs, [this] {
+      if (!exitAsked_) Command(command_id::kExit);
+    });
 
-    scheduler_.RunBusy([this] { core_.Initialize(options_.screenWidth, options_.screenHeight); });
+    scheduler_.RunBusy([this] { core_.OnInitDialog(); });
     clock_.Settle();
+    // The dialog's first paint, once its initialisation is over; a worker started by it runs first.
+    PostPaint();
     for (;;) {
-      if (workerRunning_) {
-        RunWorkerStep();
+      if (runner_.running()) {
+        runner_.Step();
       } else if (dialogEnded_) {
         break;
       } else if (!scheduler_.Empty()) {
@@ -148,30 +237,41 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
     return 0;
   }
 
-  // ServerUi
-  void SetTrayState(int state) override { log_.Tray(state); }
-  void RequestPaint() override {
-    log_.Paint();
-    PostPaint();
+  // ShellPort: the timers on the virtual clock.
+  void StartTimer(DialogTimer timer, uint32_t periodMs) override {
+    StopTimer(timer);
+    ScheduleTimer(timer, clock_.elapsed() + periodMs, periodMs);
   }
-  void HideDialog() override { log_.Hide(); }
-  void GetScreenSize(int32_t& width, int32_t& height) override {
-    width = screenWidth_;
-    height = screenHeight_;
+  void StopTimer(DialogTimer timer) override {
+    std::optional<uint64_t>& slot = timers_[Slot(timer)];
+    if (slot) scheduler_.Cancel(*slot);
+    slot.reset();
   }
-  void ShowCalibrationScreen(int32_t, int32_t) override { PostPaint(); }
-  void SetCalibrateItemEnabled(bool) override {}
-  void StartReconnectTimer() override { ScheduleReconnect(clock_.elapsed() + ServerCore::kReconnectPeriodMs); }
-  void StartWorker() override {
-    workerRunning_ = true;
-    workerStarted_ = false;
+  void EndDialog() override { dialogEnded_ = true; }
+
+  // EffectObserver
+  void RunStateChanged(RunStateValue value) override { effectLog_.State(value); }
+  void ShortcutAction(int code) override { effectLog_.Shortcut(code); }
+  void CalibrationSaved() override { effectLog_.Save(); }
+
+ protected:
+  // The dialog paints on the UI thread, as soon as it is free.
+  void PostPaint() override {
+    scheduler_.Schedule(clock_.elapsed(), [this] { Paint(); });
   }
-  // ShortcutSink
-  void RunShortcutAction(int code) override { log_.Shortcut(code); }
-  // RunStateObserver
-  void RunStateChanged(RunStateValue value) override { log_.State(value); }
 
  private:
+  static constexpr PathRules kPathRules{'/', 259};  // the Windows program's paths
+
+  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
+
+  void ScheduleTimer(DialogTimer timer, int64_t at, uint32_t periodMs) {
+    timers_[Slot(timer)] = scheduler_.Schedule(at, [this, timer, at, periodMs] {
+      ScheduleTimer(timer, at + periodMs, periodMs);  // repeats until the core stops it
+      core_.OnTimer(timer);
+    });
+  }
+
   static std::vector<sim::ScriptEvent> TakeUiEvents(const sim::BoardScript& script) {
     std::vector<sim::ScriptEvent> events;
     for (const sim::ScriptEvent& e : script.events) {
@@ -202,17 +302,11 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
     }
   }
 
-  // The dialog paints on the UI thread, as soon as it is free.
-  void PostPaint() {
-    scheduler_.Schedule(clock_.elapsed(), [this] { Paint(); });
-  }
-
   void Paint() {
     const RunStateValue state = core_.engine().runState;
-    if (!run_state::IsCollectingCalibration(state)) return;  // the hold indicator: nothing to print
     DrawLogger canvas;
-    core_.PaintCalibrationScreen(canvas);
-    log_.Draw(run_state::TargetIndex(state) + 1, canvas.cx, canvas.cy, canvas.text);
+    core_.OnPaint(canvas);
+    if (canvas.lines > 0) effectLog_.Draw(run_state::TargetIndex(state) + 1, canvas.cx, canvas.cy, canvas.text);
   }
 
   // What the calibration screen draws: the first line is the target's vertical stroke.
@@ -231,58 +325,38 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
     std::string text;
   };
 
+  // A WM_COMMAND: a choice from the open popup closes it first.
+  void Command(uint32_t id) {
+    if (id == command_id::kExit) exitAsked_ = true;
+    if (FindCommand(TrayPopup(core_.menu()), id) != nullptr) CloseOpenMenu();
+    core_.OnCommand(id);
+  }
+
   void RunUiStatement(const std::vector<std::string>& words) {
-    if (words[0] == "setting") {
+    const std::string& verb = words[0];
+    if (verb == "setting") {
       source_.Set(words[1], SettingValue(words));
-    } else if (words[0] == "message" && words[1] == "reload") {
-      core_.ReloadSettings();
-    } else if (words[0] == "command" && words[1] == "exit") {
-      Exit();
-    } else if (words[0] == "command" && words[1] == "rightclick") {
-      core_.ToggleRightClick();
-    } else if (words[0] == "command" && words[1] == "calibrate") {
-      core_.StartCalibration();
-    } else if (words[0] == "message" && words[1] == "adjust") {
+    } else if (verb == "message" && words[1] == "reload") {
+      core_.OnReloadSettings();
+    } else if (verb == "message" && words[1] == "adjust") {
       core_.OnCalibrationAdjust(std::stoul(words[2]));
-    } else if (words[0] == "keypress") {
+    } else if (verb == "command" && words[1] == "close") {
+      exitAsked_ = true;
+      core_.OnClose();
+    } else if (verb == "command") {
+      if (const std::optional<uint32_t> id = CommandId(words[1])) Command(*id);
+    } else if (verb == "tray") {
+      if (const std::optional<uint32_t> message = TrayMessage(words[1])) core_.OnTrayNotify(kTrayIconId, *message);
+    } else if (verb == "keypress") {
       core_.OnKeyMessage();
-    } else if (words[0] == "screen") {
-      screenWidth_ = std::stoi(words[1]);
-      screenHeight_ = std::stoi(words[2]);
-    }
-  }
-
-  void ScheduleReconnect(int64_t at) {
-    reconnectTimer_ = scheduler_.Schedule(at, [this, at] {
-      ScheduleReconnect(at + ServerCore::kReconnectPeriodMs);
-      core_.OnReconnectTimer();
-    });
-  }
-
-  void Exit() {
-    if (exiting_) return;
-    exiting_ = true;
-    core_.RequestExit();
-    if (reconnectTimer_) scheduler_.Cancel(*reconnectTimer_);
-    reconnectTimer_.reset();
-    scheduler_.Schedule(clock_.elapsed() + ServerCore::kExitDelayMs, [this] {
-      dialogEnded_ = true;
-      core_.RequestExit();  // the end of the dialog stops the worker and waits for it
-    });
-  }
-
-  void RunWorkerStep() {
-    PenWorker& worker = core_.worker();
-    bool goOn = false;
-    if (!workerStarted_) {
-      workerStarted_ = true;
-      goOn = worker.Start();
-    } else {
-      goOn = worker.RunIteration();
-    }
-    if (!goOn) {
-      worker.Finish();
-      workerRunning_ = false;
+    } else if (verb == "screen") {
+      desktop_.SetScreenSize(std::stoi(words[1]), std::stoi(words[2]));
+    } else if (verb == "cursor") {
+      desktop_.SetCursor(std::stoi(words[1]), std::stoi(words[2]));
+    } else if (verb == "drawing") {
+      desktop_.SetDrawing(words[1] == "screen" ? LoggingDesktop::Drawing::Screen
+                          : words[1] == "main" ? LoggingDesktop::Drawing::Main
+                                               : LoggingDesktop::Drawing::None);
     }
   }
 
@@ -294,19 +368,19 @@ class Replay final : public ServerUi, public ShortcutSink, public RunStateObserv
   sim::BoardModel board_;
   sim::VirtualBoardPort port_;
   ReplayScheduler scheduler_;
-  EffectLog log_;
+  EffectLog effectLog_;
   LogInputPort input_;
   MemorySettingsSource& source_;
-  BuiltInLanguage language_;
-  int32_t screenWidth_;
-  int32_t screenHeight_;
-  ClosedMessageBox messages_;
-  CalibrationStore store_;
+  LoggingDesktop desktop_;
+  LoggingAutoRun autoRun_;
+  ReplayProcess process_;
+  ReplayProgramFolder folder_;
+  SteppingRunner runner_;
+  CalibrationFilePlace calibrationFile_;
+  ServerApplication application_;
   ServerCore core_;
-  std::optional<uint64_t> reconnectTimer_;
-  bool workerRunning_ = false;
-  bool workerStarted_ = false;
-  bool exiting_ = false;
+  std::optional<uint64_t> timers_[4];
+  bool exitAsked_ = false;
   bool dialogEnded_ = false;
 };
 

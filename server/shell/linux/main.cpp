@@ -1,23 +1,30 @@
-// qvx_server on Linux, before its desktop shell exists: the real pen worker thread on the real
-// clock, the Linux device layer and settings file, and the log input sink, which prints every event
-// it would inject. SIGHUP reloads the settings; SIGINT or SIGTERM is the Exit command.
+// qvx_server on Linux, before its desktop shell exists: the real application core, pen worker thread,
+// clock, device layer and settings file, with a shell that draws nothing and prints what it would
+// show, and the log input sink, which prints every event it would inject. SIGHUP reloads the
+// settings; SIGINT or SIGTERM is the Exit command.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/effect_log.h"
+#include "app/logging_shell.h"
+#include "app/server_application.h"
 #include "app/server_core.h"
-#include "app/worker_thread.h"
+#include "app/tray_menu.h"
+#include "app/worker_runner.h"
+#include "calibration/calibration_store.h"
 #include "platform/clock.h"
 #include "platform/device_port.h"
 #include "platform/documents_folder.h"
-#include "platform/message_box.h"
-#include "platform/profile_storage.h"
 #include "platform/linux/reload_signal.h"
-#include "settings/language_text.h"
+#include "platform/process_port.h"
+#include "platform/profile_storage.h"
+#include "platform/thread_priority.h"
+#include "platform/program_folder.h"
 #include "settings/settings_source.h"
 
 namespace qvx {
@@ -38,42 +45,63 @@ void InstallExitSignals() {
 
 constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
+constexpr uint32_t kLoopMs = 10;
 
-class LinuxShell final : public ServerUi, public ShortcutSink, public RunStateObserver {
+// The dialog's UI thread is the main loop: it runs the timers, the paints the worker asks for, and
+// the signals, each at most kLoopMs late.
+class LogShell final : public LoggingShell, public EffectObserver {
  public:
-  LinuxShell(EffectLog& log, WorkerThread& thread) : log_(log), thread_(thread) {}
-  void Attach(ServerCore& core) { core_ = &core; }
+  LogShell(EffectLog& log, Clock& clock) : LoggingShell(log, false), clock_(clock) {}
 
-  void SetTrayState(int state) override { log_.Tray(state); }
-  void RequestPaint() override { log_.Paint(); }
-  // No window yet: the desktop shell draws the indicator and the calibration screen.
-  void HideDialog() override {}
-  void GetScreenSize(int32_t& width, int32_t& height) override {
-    width = kScreenWidth;
-    height = kScreenHeight;
+  void StartTimer(DialogTimer timer, uint32_t periodMs) override {
+    timers_[Slot(timer)] = Timer{true, clock_.GetTickCount(), periodMs};
   }
-  void ShowCalibrationScreen(int32_t, int32_t) override {}
-  void SetCalibrateItemEnabled(bool) override {}
-  void StartReconnectTimer() override { timerRunning_ = true; }
-  void StartWorker() override { thread_.Start(core_->worker()); }
-  void RunShortcutAction(int code) override { log_.Shortcut(code); }
-  void RunStateChanged(RunStateValue value) override { log_.State(value); }
+  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].running = false; }
+  void EndDialog() override { ended_ = true; }
 
-  bool timerRunning() const { return timerRunning_; }
+  void RunStateChanged(RunStateValue value) override { log_.State(value); }
+  void ShortcutAction(int code) override { log_.Shortcut(code); }
+  void CalibrationSaved() override { log_.Save(); }
+
+  // One pass of the UI thread's loop.
+  void RunDue(ServerCore& core) {
+    const uint32_t now = clock_.GetTickCount();
+    for (std::size_t i = 0; i < kTimerCount; ++i) {
+      Timer& t = timers_[i];
+      if (!t.running || now - t.start < t.periodMs) continue;
+      t.start += t.periodMs;
+      core.OnTimer(static_cast<DialogTimer>(i + 1));
+    }
+    if (paintDue_.exchange(false)) {
+      NoCanvas canvas;  // the calibration screen is the desktop shell's to draw
+      core.OnPaint(canvas);
+    }
+  }
+  bool ended() const { return ended_; }
+  void PostFirstPaint() { PostPaint(); }
+
+ protected:
+  void PostPaint() override { paintDue_ = true; }
 
  private:
-  EffectLog& log_;
-  WorkerThread& thread_;
-  ServerCore* core_ = nullptr;
-  bool timerRunning_ = false;
-};
+  struct Timer {
+    bool running = false;
+    uint32_t start = 0;
+    uint32_t periodMs = 0;
+  };
+  struct NoCanvas final : CalibrationCanvas {
+    void FillBlack(int32_t, int32_t) override {}
+    void Line(int32_t, int32_t, int32_t, int32_t) override {}
+    void Circle(int32_t, int32_t, int32_t, int32_t) override {}
+    void Text(int32_t, int32_t, const UiText&) override {}
+  };
+  static constexpr std::size_t kTimerCount = 4;
+  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
 
-// No display yet: the message goes to the terminal, and the box counts as closed at once.
-class TerminalMessageBox final : public MessageBoxPort {
- public:
-  void ShowMessage(const UiText& text) override {
-    std::fprintf(stderr, "%s: %s\n", kMessageBoxCaption, text.bytes.c_str());
-  }
+  Clock& clock_;
+  Timer timers_[kTimerCount];
+  std::atomic<bool> paintDue_{false};
+  bool ended_ = false;
 };
 
 int Usage() {
@@ -96,35 +124,39 @@ int ServerMain(int argc, char** argv) {
   Clock& clock = SystemClock();
   const uint32_t start = clock.GetTickCount();
   EffectLog log(stdout, [&clock, start] { return static_cast<int64_t>(clock.GetTickCount() - start); });
+  const PathRules rules = SystemPathRules();
+  const CalibrationFilePlace calibrationFile = CalibrationFileInDocuments(DocumentsFolder(), rules);
+  ServerApplication application(
+      ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), SystemProcess(), rules});
+  if (!application.InitInstance()) return 0;  // another copy runs
+
   LogInputPort input(log);
   std::unique_ptr<SettingsSource> settings =
       settingsFile.empty() ? MakeSystemSettingsSource() : MakeSettingsSourceFromFile(settingsFile);
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
-  WorkerThread workerThread;
-  LinuxShell shell(log, workerThread);
-  const BuiltInLanguage language;
-  TerminalMessageBox messages;
-  CalibrationStore store(SystemProfileStorage(), CalibrationFileInDocuments(DocumentsFolder(), SystemPathRules()),
-                         messages, language);
-  ServerCore core(ServerPorts{clock, *device, input, *settings, shell, shell, language, store, DefaultDevicePath()});
-  shell.Attach(core);
-  core.engine().runState.SetObserver(&shell);
+  LogShell shell(log, clock);
+  LoggingDesktop desktop(log, kScreenWidth, kScreenHeight);
+  LoggingAutoRun autoRun(log, false, false);
+  ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
+  ServerCore core(ServerPorts{clock, *device, input, *settings, SystemProfileStorage(), calibrationFile, shell,
+                              desktop, SystemProgramFolder(), autoRun, SystemProcess(), runner,
+                              application.language(),
+                              ProgramNames{"qvx_server", "Setting/qvx_server_setting", "QVX_Scribra/scribra",
+                                           DefaultDevicePath()},
+                              rules, &shell});
 
-  core.Initialize(kScreenWidth, kScreenHeight);
-  uint32_t lastTick = clock.GetTickCount();
-  constexpr uint32_t kPollMs = 20;
-  while (g_exitRequested == 0) {
-    clock.Sleep(kPollMs);
-    if (TakeReloadRequest()) core.ReloadSettings();
-    if (shell.timerRunning() && clock.GetTickCount() - lastTick >= ServerCore::kReconnectPeriodMs) {
-      lastTick += ServerCore::kReconnectPeriodMs;
-      core.OnReconnectTimer();
+  core.OnInitDialog();
+  shell.PostFirstPaint();  // the dialog's first paint hides it
+  bool exitSent = false;
+  while (!shell.ended()) {
+    clock.Sleep(kLoopMs);
+    if (g_exitRequested != 0 && !exitSent) {
+      exitSent = true;
+      core.OnCommand(command_id::kExit);
     }
+    if (TakeReloadRequest()) core.OnReloadSettings();
+    shell.RunDue(core);
   }
-  core.RequestExit();
-  clock.Sleep(ServerCore::kExitDelayMs);
-  core.RequestExit();
-  workerThread.Join();  // before the state the worker uses goes away, with its release of a held button
   return 0;
 }
 

@@ -1,0 +1,143 @@
+// A shell that draws nothing and prints what a real one would show, one effect line each: the
+// replay's and the log program's. What depends on their clocks (the timers, when a paint runs, the
+// end of the run) is left to them.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "app/effect_log.h"
+#include "app/shell_port.h"
+#include "platform/autorun_port.h"
+#include "platform/desktop_port.h"
+#include "platform/message_box.h"
+
+namespace qvx {
+
+class LoggingShell : public ShellPort {
+ public:
+  LoggingShell(EffectLog& log, bool tips) : log_(log), tips_(tips) {}
+
+  void AddTrayIcon(TrayIcon, const UiText& tip) override {
+    if (tips_) log_.Tip(tip.bytes);
+  }
+  void ModifyTrayIcon(TrayIcon icon, const UiText& tip) override {
+    log_.Tray(icon == TrayIcon::Connected ? 1 : 0);
+    if (tips_) log_.Tip(tip.bytes);
+  }
+  void DeleteTrayIcon() override {}
+  void ShowPopupMenu(const Menu& items, int32_t x, int32_t y) override {
+    CloseOpenMenu();  // a new popup takes the place of one still open
+    log_.PopupMenu(items, x, y);
+    menuOpen_ = true;
+  }
+  void ClosePopupMenu() override { CloseOpenMenu(); }
+  // The worker's paint requests are printed; the paint itself runs when the UI thread is free.
+  void RequestPaint() override {
+    log_.Paint();
+    PostPaint();
+  }
+  void HideDialog() override { log_.Hide(); }
+  void ShowHoldIndicator(int32_t x, int32_t y) override { log_.Indicator(x, y); }
+  void HideHoldIndicator() override { log_.IndicatorHide(); }
+  void ShowCalibrationScreen(int32_t, int32_t) override { PostPaint(); }
+  bool StartHoldIndicatorAnimation() override { return true; }
+  void ShowScreenNotice(const UiText& text, int32_t, int32_t) override { log_.Notice(text.bytes); }
+  void InvalidateAllWindows() override { log_.Invalidate(); }
+  void ShowMessageBox(const UiText& text) override { log_.Message(kMessageBoxCaption, text.bytes); }
+  void ShowAboutBox(const AboutBoxTexts& texts, const Menu&) override { log_.About(texts.info.bytes, texts.version); }
+
+  // A command chosen while the popup is open closes it first.
+  void CloseOpenMenu() {
+    if (menuOpen_) log_.MenuClose();
+    menuOpen_ = false;
+  }
+
+ protected:
+  // ServerCore::OnPaint is to run on the UI thread as soon as it is free.
+  virtual void PostPaint() = 0;
+
+  EffectLog& log_;
+
+ private:
+  const bool tips_;
+  bool menuOpen_ = false;  // UI thread only
+};
+
+// The drawing program as the log sees it: no window, its main window only, or its screen window in
+// front; messages posted and programs started are printed.
+class LoggingDesktop final : public DesktopPort {
+ public:
+  enum class Drawing : uint8_t { None, Main, Screen };
+  static constexpr Window kMainWindow = 1;
+  static constexpr Window kScreenWindow = 2;
+
+  LoggingDesktop(EffectLog& log, int32_t screenWidth, int32_t screenHeight)
+      : log_(log), screenWidth_(screenWidth), screenHeight_(screenHeight) {}
+
+  void SetDrawing(Drawing drawing) { drawing_ = drawing; }
+  void SetCursor(int32_t x, int32_t y) {
+    cursorX_ = x;
+    cursorY_ = y;
+  }
+  void SetScreenSize(int32_t width, int32_t height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+  }
+
+  Window FindWindowByClass(const char*) override { return drawing_ == Drawing::Screen ? kScreenWindow : 0; }
+  Window FindWindowByTitle(const char*) override { return drawing_ != Drawing::None ? kMainWindow : 0; }
+  Window GetForegroundWindow() override { return drawing_ == Drawing::Screen ? kScreenWindow : 0; }
+  void PostMessage(Window, uint32_t, uintptr_t wParam, intptr_t) override { log_.Post(wParam); }
+  void StartProgram(const std::string& file, const std::string& parameters, int show) override {
+    log_.Launch(file, parameters, show);
+  }
+  void GetCursorPos(int32_t& x, int32_t& y) override {
+    x = cursorX_;
+    y = cursorY_;
+  }
+  void GetScreenSize(int32_t& width, int32_t& height) override {
+    width = screenWidth_;
+    height = screenHeight_;
+  }
+
+ private:
+  EffectLog& log_;
+  // The worker asks for the windows while the UI thread may change them.
+  std::atomic<Drawing> drawing_{Drawing::None};
+  std::atomic<int32_t> cursorX_{0}, cursorY_{0};
+  std::atomic<int32_t> screenWidth_, screenHeight_;
+};
+
+// The start-with-the-system entry, held in memory and printed.
+class LoggingAutoRun final : public AutoRunPort {
+ public:
+  LoggingAutoRun(EffectLog& log, bool registered, bool refused)
+      : log_(log), registered_(registered), refused_(refused) {}
+
+  bool IsRegistered() override { return registered_; }
+  bool Register(const std::string& command) override {
+    if (refused_) return Failed();
+    log_.AutoRunSet(command);
+    registered_ = true;
+    return true;
+  }
+  bool Unregister() override {
+    if (refused_) return Failed();
+    log_.AutoRunDelete();
+    registered_ = false;
+    return true;
+  }
+
+ private:
+  bool Failed() {
+    log_.AutoRunFailed();
+    return false;
+  }
+
+  EffectLog& log_;
+  bool registered_;
+  bool refused_;
+};
+
+}  // namespace qvx

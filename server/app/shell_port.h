@@ -1,0 +1,101 @@
+// What the server shows, drawn by the program's shell: the tray icon, its popup menu, the dialog as
+// the hold indicator or the calibration display, the screen notice, message boxes and the about box,
+// and the dialog's timers. The shell only draws and delivers: every decision is the core's, and the
+// shell forwards its events (timers, messages, commands, keys, paints) to ServerCore.
+//
+// Each method names the thread it is called on. [UI]: the user-interface thread only. [any]: the UI
+// thread or the pen worker's; a toolkit that draws on one thread must marshal these (queued), and
+// none of them may wait for the UI thread, which may itself be waiting for the worker.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "calibration/calibration_procedure.h"
+#include "common/menu_model.h"
+#include "common/ui_text.h"
+
+namespace qvx {
+
+enum class DialogTimer : uint8_t {
+  Reconnect = 1,      // 3000 ms, repeating
+  MenuDismissal = 2,  // 4000 ms, one shot
+  ExitDelay = 3,      // 500 ms, one shot
+  NoticeRemoval = 4,  // 2000 ms, one shot
+};
+
+// The tray icon's resource ids; the icon's own id in the tray is always kTrayIconId.
+enum class TrayIcon : uint16_t { Connected = 129, Disconnected = 130 };
+inline constexpr uintptr_t kTrayIconId = 129;
+
+// The mouse messages the tray reports for its icon.
+namespace tray_message {
+inline constexpr uint32_t kMouseMove = 0x0200;
+inline constexpr uint32_t kLeftButtonDown = 0x0201;
+inline constexpr uint32_t kLeftButtonUp = 0x0202;
+inline constexpr uint32_t kLeftButtonDoubleClick = 0x0203;
+inline constexpr uint32_t kRightButtonDown = 0x0204;
+inline constexpr uint32_t kRightButtonUp = 0x0205;
+}  // namespace tray_message
+
+struct AboutBoxTexts {
+  UiText info;          // the copyright line (control 1002)
+  std::string version;  // the version line (control 1003)
+};
+
+class ShellPort {
+ public:
+  virtual ~ShellPort() = default;
+
+  // [UI] From now on ServerCore::OnTimer(timer) every periodMs until stopped; starting a running
+  // timer starts its period again. The core stops its one-shot timers itself.
+  virtual void StartTimer(DialogTimer timer, uint32_t periodMs) = 0;
+  virtual void StopTimer(DialogTimer timer) = 0;
+
+  // [UI] Adds the tray icon once, at the dialog's start; its mouse messages come back through
+  // ServerCore::OnTrayNotify.
+  virtual void AddTrayIcon(TrayIcon icon, const UiText& tip) = 0;
+  // [any] The icon's form and tip, called in the order the core changes them.
+  virtual void ModifyTrayIcon(TrayIcon icon, const UiText& tip) = 0;
+  // [UI] At the end of the dialog.
+  virtual void DeleteTrayIcon() = 0;
+
+  // [UI] Shows the tray popup with `items` at the screen point; the item chosen comes back as
+  // ServerCore::OnCommand. The menu closes on a choice or a click elsewhere.
+  virtual void ShowPopupMenu(const Menu& items, int32_t x, int32_t y) = 0;
+  // [UI] Closes the popup if it is still open.
+  virtual void ClosePopupMenu() = 0;
+
+  // [any] A paint of the dialog is due: the shell calls ServerCore::OnPaint on the UI thread.
+  virtual void RequestPaint() = 0;
+  // [any] Hides the dialog without waiting for the UI thread.
+  virtual void HideDialog() = 0;
+  // [UI, in OnPaint] The dialog as the 64 x 64 hold indicator with its top-left at (x, y): topmost,
+  // never activated, transparent to input, the animation playing.
+  virtual void ShowHoldIndicator(int32_t x, int32_t y) = 0;
+  // [UI, in OnPaint] The dialog hidden (the first paint takes this way).
+  virtual void HideHoldIndicator() = 0;
+  // [UI] The dialog becomes the topmost full-screen window, in the foreground so that a key reaches
+  // it; its paints then draw the calibration screen (ServerCore::OnPaint draws on the canvas).
+  virtual void ShowCalibrationScreen(int32_t width, int32_t height) = 0;
+  // [UI] Loads the hold indicator's animation (GIF 137) with the magenta background and plays it,
+  // hidden; false when the picture cannot be loaded.
+  virtual bool StartHoldIndicatorAnimation() = 0;
+
+  // [UI] Red text centred on one line in (0, screenY - 30, screenX, screenY) of the whole screen,
+  // cut with an ellipsis; it stays until InvalidateAllWindows.
+  virtual void ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) = 0;
+  // [UI] Every window on the desktop repaints (without erasing).
+  virtual void InvalidateAllWindows() = 0;
+  // [UI] A modal box with the caption "Server" and one OK button; returns when it is closed.
+  virtual void ShowMessageBox(const UiText& text) = 0;
+  // [UI] The modal about box; returns when it is closed. Its context menu shows `builtInMenu`
+  // (the tray popup as the program defines it), and a choice there does nothing.
+  virtual void ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) = 0;
+
+  // [UI] The modal run of the dialog ends: the shell's windows go and its message loop returns. The
+  // core has already stopped the worker, joined it and deleted the tray icon.
+  virtual void EndDialog() = 0;
+};
+
+}  // namespace qvx

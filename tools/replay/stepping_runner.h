@@ -1,0 +1,57 @@
+// The replay's worker runner: the worker runs in the one thread of the replay, a step at a time,
+// driven by the replay's loop. A join asked for while a step is under way (a UI event runs while the
+// worker waits in a read or a sleep) completes once the loop has stepped the worker to its end.
+#pragma once
+
+#include <vector>
+
+#include "app/worker_runner.h"
+
+namespace qvx::replay {
+
+class SteppingRunner final : public WorkerRunner {
+ public:
+  void Start(PenWorker& worker) override {
+    worker_ = &worker;
+    running_ = true;
+    started_ = false;
+  }
+
+  void Join(uint32_t, const Joined& joined) override {
+    if (running_ && !inStep_) {
+      while (running_) Step();
+    }
+    if (!running_) {
+      if (joined) joined(true);
+      return;
+    }
+    if (joined) pending_.push_back(joined);
+  }
+
+  bool running() const { return running_; }
+
+  // One pass of the worker's thread function: its start, one iteration, or its end.
+  void Step() {
+    inStep_ = true;
+    const bool goOn = started_ ? worker_->RunIteration() : (started_ = true, worker_->Start());
+    if (!goOn) {
+      worker_->Finish();
+      running_ = false;
+    }
+    inStep_ = false;
+    if (!running_) {
+      std::vector<Joined> joined;
+      joined.swap(pending_);
+      for (const Joined& j : joined) j(true);
+    }
+  }
+
+ private:
+  PenWorker* worker_ = nullptr;
+  bool running_ = false;
+  bool started_ = false;
+  bool inStep_ = false;
+  std::vector<Joined> pending_;
+};
+
+}  // namespace qvx::replay
