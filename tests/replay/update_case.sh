@@ -6,9 +6,7 @@ set -eu
 replay=$1 case=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cfg="$work/qvx.cfg"
-if grep -q '^#< ' "$case"; then sed -n 's/^#< //p' "$case" >"$cfg"; fi
-args=$(sed -n 's/^#! //p' "$case" | head -n 1 | sed "s|@CFG@|$cfg|g")
+. "$(dirname "$0")/prepare_case.sh"
 # shellcheck disable=SC2086 # the options are words
 "$replay" $args "$case" | tr -d '\r' | sed 's/^/#> /' >"$work/actual"
 awk -v actual="$work/actual" '
