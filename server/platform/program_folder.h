@@ -23,4 +23,7 @@ class ProgramFolder {
   virtual std::vector<std::string> FindFiles(const std::string& folder, const std::string& extension) = 0;
 };
 
+// The platform's, one for the whole process.
+ProgramFolder& SystemProgramFolder();
+
 }  // namespace qvx
