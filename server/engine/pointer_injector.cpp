@@ -68,7 +68,10 @@ bool PointerInjector::InjectPointer(double x, double y, PointerKind kind) {
       if (!ClicksAndDragging(x, y, kind, event, now)) return false;
       break;
     default:
-      break;  // an unknown mode injects nothing
+      // An unknown mode injects nothing, but it still lifts a button that an earlier mode pressed
+      // (a reload in the middle of a press), or the desktop's button would stay held.
+      if (kind == PointerKind::LeftUp && leftHeld_) Send(event.flags, event.point);
+      break;
   }
 
   lastInjectionTime_ = now;
@@ -177,6 +180,8 @@ bool PointerInjector::ClicksAndDragging(double x, double y, PointerKind kind, co
 
 void PointerInjector::Send(uint32_t flags, AbsolutePoint p) {
   if (flags == 0) return;
+  if ((flags & mouse_flags::kLeftDown) != 0) leftHeld_ = true;
+  if ((flags & mouse_flags::kLeftUp) != 0) leftHeld_ = false;
   input_.SendMouse(flags, p.x, p.y);
 }
 

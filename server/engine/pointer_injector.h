@@ -97,6 +97,7 @@ class PointerInjector {
   ClickRecord clicksOnlyRecord_;
   ClickRecord draggingRecord_;
   bool movedAway_ = false;
+  bool leftHeld_ = false;  // a left down was sent and its left up not yet
 };
 
 }  // namespace qvx

@@ -344,6 +344,21 @@ TEST(InjectPointer, UnknownTouchModeInjectsNothing) {
   }
 }
 
+// A reload to a mode that injects nothing, between a press and its release: the release still
+// comes, once, where it is asked for.
+TEST(InjectPointer, AnyModeReleasesALeftDownThatWasInjected) {
+  for (int32_t mode : {0, 7, -1}) {
+    SCOPED_TRACE(mode);
+    Rig rig;
+    rig.Inject(100, 100, LeftDown);
+    rig.settings.TouchMode = mode;
+    EXPECT_TRUE(rig.Inject(110, 100, DragMove));
+    EXPECT_TRUE(rig.Inject(110, 100, LeftUp));
+    EXPECT_TRUE(rig.Inject(110, 100, LeftUp));
+    EXPECT_EQ(rig.input.events, (std::vector<MouseEvent>{{kFlagsLeftDown, 100, 100}, {kFlagsLeftUp, 110, 100}}));
+  }
+}
+
 TEST(InjectPointer, ResetDialogStateForgetsTheHeldButton) {
   Rig rig;
   rig.Inject(100, 100, LeftDown);
