@@ -23,6 +23,7 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
 
   for (;;) {
     PenSample sample;
+    const uint32_t readStart = clock_.GetTickCount();
     const uint8_t status = decoder_.ReadPenSample(sample);
     const uint32_t now = clock_.GetTickCount();
     const bool pen = status == wire::kStatusTouch || status == wire::kStatusMultiTouch;
@@ -48,6 +49,9 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
       return;
     }
     if (runState_ != state) return;  // a cancel stands, whatever was collected
+    // A device that fails at once (unplugged) must not make this loop spin at the worker's
+    // priority for the whole time-out; a read that waited for its time-out has paused enough.
+    if (status == 0 && static_cast<int32_t>(now - readStart) < kReadTimeoutMs) clock_.Sleep(1);
   }
 }
 

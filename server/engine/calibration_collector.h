@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "board/board_link.h"
 #include "calibration/calibration_data.h"
 #include "calibration/coordinate_mapping.h"
 #include "engine/pen_report_decoder.h"
@@ -22,6 +23,7 @@ class CalibrationCollector {
   static constexpr int32_t kPenLiftedMs = 50;
   static constexpr int32_t kTimeoutMs = 60000;
   static constexpr double kMinimumTravel = 5.0;      // board units from the previous target
+  static constexpr int32_t kReadTimeoutMs = static_cast<int32_t>(BoardLink::kTransferTimeoutMs);
 
   CalibrationCollector(PenReportDecoder& decoder, Clock& clock, RunState& runState, CalibrationData& calibration,
                        WorkerEvents& events)
