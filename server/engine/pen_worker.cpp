@@ -143,8 +143,9 @@ PenWorker::IterationEnd PenWorker::OnOneContact(PenSample& sample, uint32_t now)
     return IterationEnd::NoTail;
   }
 
-  // A pen resting exactly still arms the right click once it has been held long enough.
-  if (sample.x == s_.prevX && sample.y == s_.prevY) {
+  // A pressed pen resting exactly still arms the right click once it has been held long enough.
+  // Before the press a still sample presses like any other, so a perfectly still tap is not lost.
+  if (PressedInContact() && sample.x == s_.prevX && sample.y == s_.prevY) {
     const int32_t area = c_.settings.RightClick_Areavalue;
     if (c_.shared.HoldIndicatorShown == 0 && area > s_.maxDeviationX && area > s_.maxDeviationY &&
         Since(now, s_.downTime) > c_.settings.RightClick_Delayvalue && !s_.outside &&
