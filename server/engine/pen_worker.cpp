@@ -51,16 +51,17 @@ bool PenWorker::RunIteration() {
 
 void PenWorker::Finish() {
   // A board lost in the middle of a contact must not leave the button held on the desktop.
-  if (s_.buttonDown) ReleaseSequence();
+  if (s_.buttonDown) ReleaseSequence(ReleaseCause::PenTakenAway);
   c_.shared.runState = run_state::kNotConnected;
   c_.events.SetTrayState(0);
 }
 
 void PenWorker::CalibrationIteration() {
+  // The pen now belongs to the calibration, even one cancelled before this pass: a press still
+  // held must not stay down through it or after it.
+  if (s_.buttonDown) ReleaseSequence(ReleaseCause::PenTakenAway);
   const RunStateValue state = c_.shared.runState;
   if (state != run_state::kCalibrationEnded) {
-    // The pen now belongs to the calibration: a press still held must not stay down through it.
-    if (s_.buttonDown) ReleaseSequence();
     c_.collector.CollectTarget(state);
     return;
   }
@@ -109,13 +110,12 @@ bool PenWorker::RunningIteration() {
 }
 
 PenWorker::IterationEnd PenWorker::OnTwoContacts(PenSample& sample) {
-  if (c_.shared.previousStatus == wire::kStatusTouch && s_.twoContactCount >= 2) {
+  // A second finger ends the pen's contact: the button is released where the pen was, and the
+  // sequence's record carries that point as its first.
+  if (s_.buttonDown) {
     sample.x = s_.prevX;
     sample.y = s_.prevY;
-    c_.injector.InjectPointer(s_.prevX, s_.prevY, PointerKind::LeftUp);
-    s_.clickPhase = ClickPhase::NoPress;
-    s_.buttonDown = false;
-    s_.doubleClickDone = false;
+    ReleaseSequence(ReleaseCause::PenTakenAway);
   }
   if (s_.twoContactCount == 0) {
     c_.gestures.AddContactRecord(ContactRecordKind::Start, sample);
@@ -246,7 +246,7 @@ PenWorker::IterationEnd PenWorker::OnRelease(PenSample& sample, uint32_t now) {
   if (s_.buttonDown && PressedInContact() && c_.shared.previousStatus == wire::kStatusRelease) {
     sample.x = s_.prevX;
     sample.y = s_.prevY;
-    ReleaseSequence();
+    ReleaseSequence(ReleaseCause::PenLifted);
   }
   if (s_.twoContactCount > 0 && s_.twoContactActive) EndContactSequence(sample);
   s_.activityTime = now;
@@ -258,7 +258,7 @@ PenWorker::IterationEnd PenWorker::OnNoContact(PenSample& sample) {
   // The fourth no-contact report after the last press or move lifts the button.
   if (s_.idleCount >= 3 && s_.buttonDown && PressedInContact()) {
     s_.idleCount = 0;
-    ReleaseSequence();
+    ReleaseSequence(ReleaseCause::PenLifted);
   } else if (s_.idleCount > 0 && s_.twoContactCount > 0 && s_.twoContactActive) {
     EndContactSequence(sample);
   }
@@ -281,22 +281,28 @@ void PenWorker::Tail(uint8_t status, uint32_t now) {
   // A dragged contact whose samples stopped coming is released, whatever the reports in between.
   if (s_.buttonDown && Since(now, s_.sampleTime) > kAutoReleaseMs && s_.clickPhase == ClickPhase::Moved &&
       !s_.doubleClickDone) {
-    ReleaseSequence();
+    ReleaseSequence(ReleaseCause::PenLifted);
   }
   c_.shared.previousStatus = status;
 }
 
-void PenWorker::ReleaseSequence() {
+void PenWorker::ReleaseSequence(ReleaseCause cause) {
   c_.injector.InjectPointer(s_.prevX, s_.prevY, PointerKind::LeftUp);
   if (c_.shared.ToolEngaged != 0) {
     c_.shortcuts.RunShortcutAction(kToolOff);
     c_.shared.ToolEngaged = 0;
   }
   if (c_.shared.HoldIndicatorShown != 0) {
-    // A right click always follows the left press and release of the same contact.
     SetHoldIndicator(false);
-    c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::RightDown);
-    c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::RightUp);
+    switch (cause) {
+      case ReleaseCause::PenLifted:
+        // A right click always follows the left press and release of the same contact.
+        c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::RightDown);
+        c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::RightUp);
+        break;
+      case ReleaseCause::PenTakenAway:
+        break;  // the pen never lifted: a right click would open a menu nobody asked for
+    }
   }
   s_.outside = false;
   s_.clickPhase = ClickPhase::NoPress;

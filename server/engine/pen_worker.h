@@ -72,6 +72,10 @@ class PenWorker {
   // How one iteration ends: with the tail, without it, or leaving the loop at once.
   enum class IterationEnd : uint8_t { Tail, NoTail, LeaveLoop };
 
+  // Why a held button is released: the pen was lifted, or it was taken from the desktop in the
+  // middle of a contact (a second finger, a calibration, the worker's end).
+  enum class ReleaseCause : uint8_t { PenLifted, PenTakenAway };
+
   struct State {
     double prevX = 0.0, prevY = 0.0, prevSize = 0.0;
     double downX = 0.0, downY = 0.0;
@@ -99,7 +103,7 @@ class PenWorker {
   IterationEnd OnNoReport(uint32_t now);
   void AfterPressOrMove(const PenSample& sample, uint32_t now, ClickPhase phase);
   void Tail(uint8_t status, uint32_t now);
-  void ReleaseSequence();
+  void ReleaseSequence(ReleaseCause cause);
   void EndContactSequence(const PenSample& sample);
   void SetHoldIndicator(bool shown);
   void RenewTimes(uint32_t now) { s_.activityTime = s_.sampleTime = now; }
