@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,11 @@ TEST(GifBlockLengthTest, EachKindHasItsLengthAndEveryCutOfItIsInvalid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GifBytes data = {0x00};  // a block may start anywhere: here at offset 1
-    data.insert(data.end(), c.block.begin(), c.block.end());
-    data.push_back(0x3B);
+    // A block may start anywhere: here at offset 1, between a stray byte and a trailer. Made at its
+    // full size, since GCC 12 at -O3 misreads a one-byte vector growing by an insert as out of bounds.
+    GifBytes data(c.block.size() + 2, 0x00);
+    std::copy(c.block.begin(), c.block.end(), data.begin() + 1);
+    data.back() = 0x3B;
     EXPECT_EQ(KindAt(data, 1), c.kind);
     EXPECT_EQ(BlockLength(data, 1), c.block.size());
     for (size_t cut = 1; cut < c.block.size() + 1; ++cut) {

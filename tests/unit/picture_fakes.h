@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,7 @@ class FakePicturePlatform final : public PicturePlatform {
   explicit FakePicturePlatform(OpLog& log) : log_(log) {}
 
   // The decoder accepts exactly these byte strings.
-  void Know(const Bytes8& data, Colour colour, PixelSize size = {}) { known_[data] = {colour, size}; }
+  void Know(const Bytes8& data, Colour colour, PixelSize size = {}) { known_[Key(data)] = {colour, size}; }
 
   std::optional<std::vector<uint8_t>> ReadResource(const ResourceName& name, const std::string& type) override {
     const auto it = resources_.find({name.IsId() ? std::to_string(name.id()) : name.name(), type});
@@ -140,7 +141,7 @@ class FakePicturePlatform final : public PicturePlatform {
   }
   std::unique_ptr<Picture> Decode(std::span<const uint8_t> data) override {
     decoded.emplace_back(data.begin(), data.end());
-    const auto it = known_.find(decoded.back());
+    const auto it = known_.find(Key(data));
     if (it == known_.end()) return nullptr;
     return std::make_unique<FakePicture>(it->second.first, it->second.second, livePictures);
   }
@@ -169,8 +170,12 @@ class FakePicturePlatform final : public PicturePlatform {
   FakeSurface* surface = nullptr;  // the last one made
 
  private:
+  // Keyed by the bytes as a string: GCC 12 at -O3 misreads the ordering of byte vectors as a read
+  // of more than any object can hold.
+  static std::string Key(std::span<const uint8_t> data) { return std::string(data.begin(), data.end()); }
+
   OpLog& log_;
-  std::map<Bytes8, std::pair<Colour, PixelSize>> known_;
+  std::map<std::string, std::pair<Colour, PixelSize>> known_;
 };
 
 // Each wait passes at once after moving the virtual clock on by its time; `onWait` sees the
