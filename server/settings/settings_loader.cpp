@@ -1,11 +1,9 @@
 #include "settings/settings_loader.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -112,20 +110,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 std::string_view LastComponent(std::string_view subKey) {
   const std::size_t slash = subKey.rfind('\\');
   return slash == std::string_view::npos ? subKey : subKey.substr(slash + 1);
-}
-
-// A DWORD in the file is its decimal text: an optional sign and digits that fit in 32 bits, signed or
-// unsigned as the settings program may write it (4294967295 is the same four bytes as -1).
-std::optional<int32_t> ParseDword(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  }
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
 class ProfileSettingsSource final : public SettingsSource {

@@ -3,12 +3,16 @@
 // stands for the key. LoadSettings reaches it through CRegistry, which closes what it opened.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace qvx {
@@ -16,6 +20,23 @@ namespace qvx {
 inline constexpr const char* kSettingsSubKey = "Software\\QVX_Server";
 // A string value is read into a buffer of this size; a longer value is not read at all.
 inline constexpr std::size_t kSettingsStringBytes = 200;
+
+// A DWORD written as text, as a file or a tool that stands for the key holds it: decimal digits with
+// at most one sign before them ("+7", "-7") and nothing else (no blanks, no "0x", no second sign),
+// whose value fits in 32 bits signed or unsigned, as the settings program may write it (4294967295
+// is the same four bytes as -1). Anything else is not a DWORD.
+inline std::optional<int32_t> ParseDword(std::string_view text) {
+  // from_chars takes a minus but no plus; after a plus, a minus must not be taken as the sign.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (text.empty() || text.front() == '-') return std::nullopt;
+  }
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
 
 class SettingsSource {
  public:

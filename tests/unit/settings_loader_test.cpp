@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "../tools/replay/memory_settings_source.h"
+
 #if !defined(_WIN32)
 #include <signal.h>
 #include <stdlib.h>
@@ -328,36 +330,43 @@ TEST(SettingsFile, AReloadReadsTheFileAgain) {
   EXPECT_EQ(settings.StartWhiteboard, 0);
 }
 
+struct DwordText {
+  const char* text;
+  std::optional<int32_t> dword;
+};
+const DwordText kDwordTexts[] = {
+    {"42", 42},
+    {"-7", -7},
+    {"+7", 7},
+    {"007", 7},
+    {"-0", 0},
+    {"2147483647", std::numeric_limits<int32_t>::max()},
+    {"-2147483648", std::numeric_limits<int32_t>::min()},
+    {"4294967295", -1},  // the same four bytes as a DWORD written unsigned
+    {"+4294967295", -1},
+    {"4294967296", std::nullopt},
+    {"-2147483649", std::nullopt},
+    {"99999999999999999999999", std::nullopt},
+    {"0x10", std::nullopt},
+    {"12abc", std::nullopt},
+    {"1 2", std::nullopt},
+    {"1.5", std::nullopt},
+    {"1e3", std::nullopt},
+    {"", std::nullopt},
+    {"-", std::nullopt},
+    {"+", std::nullopt},
+    {"+-5", std::nullopt},
+    {"-+5", std::nullopt},
+    {"--5", std::nullopt},
+    {"++5", std::nullopt},
+    {"abc", std::nullopt},
+};
+
 TEST(SettingsFile, NumbersAreDecimal32BitTextAndAnythingElseIsMissing) {
-  struct Case {
-    const char* text;
-    std::optional<int32_t> dword;
-  };
-  const Case cases[] = {
-      {"42", 42},
-      {"-7", -7},
-      {"+7", 7},
-      {"007", 7},
-      {"  12  ", 12},  // the file's blanks, not the number's
-      {"2147483647", std::numeric_limits<int32_t>::max()},
-      {"-2147483648", std::numeric_limits<int32_t>::min()},
-      {"4294967295", -1},  // the same four bytes as a DWORD written unsigned
-      {"4294967296", std::nullopt},
-      {"-2147483649", std::nullopt},
-      {"99999999999999999999999", std::nullopt},
-      {"0x10", std::nullopt},
-      {"12abc", std::nullopt},
-      {"1 2", std::nullopt},
-      {"1.5", std::nullopt},
-      {"", std::nullopt},
-      {"-", std::nullopt},
-      {"+", std::nullopt},
-      {"+-5", std::nullopt},
-      {"--5", std::nullopt},
-      {"abc", std::nullopt},
-  };
+  std::vector<DwordText> cases(std::begin(kDwordTexts), std::end(kDwordTexts));
+  cases.push_back({"  12  ", 12});  // the file's blanks, not the number's
   TempFolder folder;
-  for (const Case& c : cases) {
+  for (const DwordText& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
     const auto source = MakeSettingsSourceFromFile(folder.Write("n.ini", std::string("[QVX_Server]\nV=") + c.text));
     ASSERT_TRUE(source->Open(kSettingsSubKey));
@@ -368,6 +377,22 @@ TEST(SettingsFile, NumbersAreDecimal32BitTextAndAnythingElseIsMissing) {
     EXPECT_TRUE(source->ReadString("V", text));  // a number is text too
     source->Close();
   }
+}
+
+// The file and the replay's setting statements read a DWORD through the one parser.
+TEST(SettingsFile, EveryTextSourceReadsADwordAlike) {
+  for (const DwordText& c : kDwordTexts) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    EXPECT_EQ(ParseDword(c.text), c.dword);
+    replay::MemorySettingsSource memory(nullptr);
+    memory.Set("V", c.text);
+    ASSERT_TRUE(memory.Open(kSettingsSubKey));
+    int32_t out = 12345;
+    EXPECT_EQ(memory.ReadDword("V", out), c.dword.has_value());
+    EXPECT_EQ(out, c.dword.value_or(12345));
+    memory.Close();
+  }
+  for (const char* padded : {" 12", "12 ", "\t12"}) EXPECT_EQ(ParseDword(padded), std::nullopt) << padded;
 }
 
 TEST(SettingsFile, StringsLongerThanTheBufferAreNotRead) {

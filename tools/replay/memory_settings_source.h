@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstdint>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,13 +47,9 @@ class MemorySettingsSource final : public SettingsSource {
   bool ReadDword(const char* name, int32_t& out) override {
     const auto it = values_.find(name);
     if (it == values_.end()) return baseOpen_ && base_->ReadDword(name, out);
-    std::string_view text = it->second;
-    if (text.size() > 1 && text[0] == '+') text.remove_prefix(1);
-    int64_t v = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end || v < INT32_MIN || v > UINT32_MAX) return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(v));  // a DWORD holds the 32 bits as given
+    const std::optional<int32_t> value = ParseDword(it->second);
+    if (!value) return false;
+    out = *value;
     return true;
   }
   bool ReadString(const char* name, std::string& out) override {
