@@ -192,12 +192,14 @@ void CalibrationStore::Load(CalibrationData& calibration, ServerSettings& settin
 
 bool CalibrationStore::Save(const CalibrationData& calibration, const ServerSettings& settings) {
   if (!place_.used || place_.path.empty()) return false;
-  // The record is read before the storage's lock is taken, which keeps the lock short.
-  const std::vector<Write> writes = SavedValues(calibration, settings);
   if (!place_.folder.empty()) storage_.EnsureFolder(place_.folder);
-  const bool written = storage_.Update(place_.path, [&writes](std::string_view current) -> std::optional<std::string> {
+  const bool written = storage_.Update(place_.path, [&](std::string_view current) -> std::optional<std::string> {
+    // The record is read under the storage's lock: values taken before it could be older than those
+    // of a save that took the lock first, and would then be written over them.
     ProfileFile file(current);
-    for (const Write& write : writes) file.WriteString(write.section, write.key, write.value);
+    for (const Write& write : SavedValues(calibration, settings)) {
+      file.WriteString(write.section, write.key, write.value);
+    }
     return file.Text();
   });
   if (written && onSaved_) onSaved_();

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "settings/profile_file.h"
@@ -445,6 +447,66 @@ TEST_F(CalibrationStoreTest, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
   EXPECT_EQ(messages_.shown.size(), 1u);
   EXPECT_FALSE(Store().Save(Calibrated(), settings));
   EXPECT_EQ(storage_.files[kPath], "[Main]\nLanguage=1031\n");
+}
+
+// Files in memory shared with other storages, each with a lock of its own. The first read of the
+// file, a save's first step under the lock, runs `underLock` once: there a second save, through
+// another storage over the same files, can take its turn while the first one waits.
+class PreemptedStorage final : public ProfileStorage {
+ public:
+  explicit PreemptedStorage(std::map<std::string, std::string>& files) : files_(files) {}
+  std::function<void()> underLock;
+
+ protected:
+  FileText ReadBytes(const std::string& path) override {
+    if (underLock) std::exchange(underLock, nullptr)();
+    const auto it = files_.find(path);
+    if (it == files_.end()) return {ReadStatus::Missing, {}};
+    return {ReadStatus::Ok, it->second};
+  }
+  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
+    files_[path] = std::string(bytes);
+    return true;
+  }
+  bool Exists(const std::string&) override { return true; }
+  void MakeFolder(const std::string&) override {}
+
+ private:
+  std::map<std::string, std::string>& files_;
+};
+
+// A save that waits for the lock while the record changes and another save writes it must not put
+// the values it began with back over the newer ones, nor mix the two.
+TEST(CalibrationStoreSaves, ASaveThatWaitedForTheLockWritesTheRecordAsItIsWhenItGetsIt) {
+  std::map<std::string, std::string> files;
+  PreemptedStorage waiting(files);
+  PreemptedStorage first(files);
+  RecordingMessages messages;
+  const BuiltInLanguage language;
+  CalibrationStore waitingStore(waiting, CalibrationFileAt(kPath), messages, language);
+  CalibrationStore firstStore(first, CalibrationFileAt(kPath), messages, language);
+
+  CalibrationData record = Calibrated();
+  ServerSettings settings = FromRegistry();
+  CalibrationData newer = Calibrated();
+  newer.LenX = 1000;
+  newer.OffsetY = -3.0;
+  newer.PX = 2.5;
+  newer.NPos = 6;
+  newer.AD = 9;
+  waiting.underLock = [&] {
+    record = newer;
+    settings.RightClickDisabled = 0;
+    EXPECT_TRUE(firstStore.Save(record, settings));
+  };
+  ASSERT_TRUE(waitingStore.Save(record, settings));
+  EXPECT_FALSE(waiting.underLock);
+
+  ServerSettings loadedSettings = FromRegistry();
+  CalibrationData loaded = StartUp(1024, 768);
+  firstStore.Load(loaded, loadedSettings);
+  ExpectSameRecord(loaded, newer);
+  EXPECT_EQ(loadedSettings.RightClickDisabled.Load(), 0);
 }
 
 // Two threads saving and a third writing the language, on real files: no save loses another's
