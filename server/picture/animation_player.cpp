@@ -1,15 +1,12 @@
 #include "picture/animation_player.h"
 
 namespace qvx::picture {
-namespace {
 
 Rect PlaceOf(const FrameRecord& record) {
   // Each field is a 16-bit value of the image descriptor.
   return Rect{static_cast<int32_t>(record.left), static_cast<int32_t>(record.top), static_cast<int32_t>(record.width),
               static_cast<int32_t>(record.height)};
 }
-
-}  // namespace
 
 uint32_t FrameShowMs(const FrameRecord& record) {
   if (!record.hasControlExtension) return kNoDelayShowMs;

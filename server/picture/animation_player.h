@@ -28,6 +28,8 @@ inline constexpr uint32_t kShortDelayShowMs = 100;
 inline constexpr uint32_t kNoDelayShowMs = 100;
 
 uint32_t FrameShowMs(const FrameRecord& record);
+// Where a frame is drawn on the picture: its image descriptor's rectangle.
+Rect PlaceOf(const FrameRecord& record);
 
 // GIF disposal methods that change the picture after a frame's delay.
 inline constexpr uint32_t kDisposeToBackground = 2;

@@ -71,13 +71,16 @@ void CPictureEx::SetBackgroundColor(Colour colour) {
 
 bool CPictureEx::Play() {
   if (!prepared_) return false;
-  if (!frames_.empty()) {
+  if (frames_.size() >= 2) {
     // One thread at a time: a second one would draw over the first, which no stop would then end.
     if (thread_ || !stopEvent_) return false;
     thread_ = threads_.StartThread([this] { AnimationPlayer(frames_, canvas_, state_, *stopEvent_, platform_).Run(); });
     return false;
   }
-  if (!single_ || !canvas_.Render(*single_, Rect{0, 0, width_, height_})) return false;
+  // A GIF of which only one frame could be decoded is a still picture: that frame, at its place.
+  const bool drawn = frames_.size() == 1 ? canvas_.Render(*frames_.front().picture, PlaceOf(frames_.front().record))
+                                         : single_ && canvas_.Render(*single_, Rect{0, 0, width_, height_});
+  if (!drawn) return false;
   platform_.InvalidateControl();
   return true;
 }

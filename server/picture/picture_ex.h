@@ -1,7 +1,8 @@
 // The animated picture control. A GIF of two or more frames is split into one-frame GIFs that the
 // platform decodes once, at load time; a thread of the control's own then plays them onto the
-// drawing surface, which the control's paint copies to the window. Any other picture, a one-frame
-// GIF among them, is decoded whole and drawn once.
+// drawing surface, which the control's paint copies to the window, when two or more of them could
+// be decoded (with one, that frame is drawn once). Any other picture, a one-frame GIF among them, is
+// decoded whole and drawn once.
 #pragma once
 
 #include <cstdint>

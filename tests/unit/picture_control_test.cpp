@@ -72,6 +72,31 @@ TEST_F(PictureControlTest, AOneFrameGifIsDecodedWholeAndDrawnOnceWithoutAThread)
   EXPECT_EQ(At(19, 9), 0x123456u);
 }
 
+// Two graphic blocks make an animation only when two of them decode: with one, that frame is the
+// picture, drawn once at its place.
+TEST_F(PictureControlTest, AGifWithOneDecodableFrameIsDrawnOnceWithoutAThread) {
+  GifBuilder gif(20, 10);
+  gif.Frame({.left = 2, .top = 1, .width = 5, .height = 4, .colour = 0x111111})
+      .Frame({.left = 8, .top = 3, .width = 6, .height = 5, .colour = 0x222222})
+      .Frame({.colour = 0x333333});
+  platform_.Know(gif.FrameGif(1), 0x222222);
+  ASSERT_TRUE(control_.LoadPicture(gif.Bytes()));
+  ASSERT_EQ(control_.FrameCount(), 1u);
+  EXPECT_FALSE(control_.HasSinglePicture());
+  control_.SetBackgroundColor(kMagenta);
+  log_.Take();
+
+  EXPECT_TRUE(control_.Play());
+  EXPECT_TRUE(control_.Play());  // again: drawn again, still no thread
+  EXPECT_EQ(threads_.started, 0);
+  EXPECT_FALSE(control_.HasAnimationThread());
+  EXPECT_EQ(log_.Take(), (std::vector<std::string>{"render 222222 8,3 6x5", "invalidate", "render 222222 8,3 6x5",
+                                                   "invalidate"}));
+  EXPECT_EQ(At(8, 3), 0x222222u);
+  EXPECT_EQ(At(13, 7), 0x222222u);
+  EXPECT_EQ(At(2, 1), kMagenta);
+}
+
 TEST_F(PictureControlTest, PreparingGivesTheControlThePictureSizeAndTheSystemColours) {
   GifBuilder gif = Animated(2, 24);
   control_.SetBackgroundColor(kMagenta);  // nothing to colour yet
