@@ -1,0 +1,45 @@
+// The process on Windows: the high priority class, the named mutex that tells a second copy to end,
+// the user's language, and ExitProcess.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/process_port.h"
+#include "platform/user_language.h"
+
+namespace qvx {
+namespace {
+
+constexpr const char* kInstanceMutexName = "QVX_Server_20070625";
+
+class Win32Process final : public ProcessPort {
+ public:
+  void RaisePriority() override { ::SetPriorityClass(::GetCurrentProcess(), HIGH_PRIORITY_CLASS); }
+
+  bool ClaimSingleInstance() override {
+    // Not owned, and never closed: the system releases it with the process.
+    HANDLE mutex = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+    const bool exists = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    if (mutex != nullptr && exists) ::CloseHandle(mutex);
+    return !exists;
+  }
+
+  uint16_t UserDefaultLanguageId() override { return qvx::UserDefaultLanguageId(); }
+
+  [[noreturn]] void ExitNow(int status) override {
+    std::fflush(nullptr);
+    ::ExitProcess(static_cast<UINT>(status));
+  }
+};
+
+}  // namespace
+
+ProcessPort& SystemProcess() {
+  static Win32Process process;
+  return process;
+}
+
+}  // namespace qvx

@@ -1,0 +1,39 @@
+// The single-instance claim on Linux: a lock on a file in $XDG_RUNTIME_DIR, held by the first copy;
+// a second process is refused while the first runs, and a copy without a runtime folder runs alone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/process_port.h"
+#include "support/scoped_environment.h"
+
+namespace qvx {
+namespace {
+
+// Claims in a child process, as a second copy of the program would; its exit status is the answer.
+bool ClaimInAnotherProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(SystemProcess().ClaimSingleInstance() ? 0 : 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(LinuxProcess, TheFirstCopyHoldsTheClaimUntilItEnds) {
+  const std::filesystem::path runtime =
+      std::filesystem::temp_directory_path() / ("qvx_runtime_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(runtime);
+  test::ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", runtime.string().c_str());
+  EXPECT_TRUE(ClaimInAnotherProcess());  // that copy has ended: its lock went with it
+  ASSERT_TRUE(SystemProcess().ClaimSingleInstance());
+  EXPECT_FALSE(ClaimInAnotherProcess());
+  std::filesystem::remove_all(runtime);
+}
+
+}  // namespace
+}  // namespace qvx
