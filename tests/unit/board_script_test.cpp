@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,112 @@ TEST(BoardScript, StreamPointsRoundHalfAwayFromZero) {
     std::vector<int> xs;
     for (const ScriptEvent* e : Reports(script)) xs.push_back(wire::ParseReport(e->block).x1);
     EXPECT_EQ(xs, row.xs);
+  }
+}
+
+// Each statement for the program under test, in each of its spellings, as the typed statement the
+// replay acts on.
+TEST(BoardScript, UiStatementsParseIntoTypedStatements) {
+  using enum UiKind;
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Row {
+    const char* line;
+    UiStatement ui;
+  };
+  const Row rows[] = {
+      {"command about", {.kind = Command, .command = UiCommand::About}},
+      {"command autorun", {.kind = Command, .command = UiCommand::AutoRun}},
+      {"command setting", {.kind = Command, .command = UiCommand::Setting}},
+      {"command hidemouse", {.kind = Command, .command = UiCommand::HideMouse}},
+      {"command calibrate", {.kind = Command, .command = UiCommand::Calibrate}},
+      {"command exit", {.kind = Command, .command = UiCommand::Exit}},
+      {"command rightclick", {.kind = Command, .command = UiCommand::RightClick}},
+      {"command close", {.kind = Command, .command = UiCommand::Close}},
+      {"command 32774", {.kind = Command, .command = UiCommand::Id, .commandId = 32774}},
+      {"command 0", {.kind = Command, .command = UiCommand::Id, .commandId = 0}},
+      {"command 65535", {.kind = Command, .command = UiCommand::Id, .commandId = 65535}},
+      {"command 007", {.kind = Command, .command = UiCommand::Id, .commandId = 7}},
+      {"message reload", {.kind = MessageReload}},
+      {"message adjust 0", {.kind = MessageAdjust, .adjust = 0}},
+      {"message adjust 4294967295", {.kind = MessageAdjust, .adjust = 4294967295u}},
+      {"keypress", {.kind = KeyPress}},
+      {"screen 1 65535", {.kind = Screen, .width = 1, .height = 65535}},
+      {"setting TouchMode 1", {.kind = Setting, .name = "TouchMode", .value = "1"}},
+      {"setting  DevicePath\t/dev/a   b ", {.kind = Setting, .name = "DevicePath", .value = "/dev/a b"}},
+      {"setting X -", {.kind = Setting, .name = "X", .value = "-"}},
+      {"tray lbuttondown", {.kind = Tray, .trayMessage = 0x0201}},
+      {"tray lbuttonup", {.kind = Tray, .trayMessage = 0x0202}},
+      {"tray lbuttondblclk", {.kind = Tray, .trayMessage = 0x0203}},
+      {"tray rbuttondown", {.kind = Tray, .trayMessage = 0x0204}},
+      {"tray rbuttonup", {.kind = Tray, .trayMessage = 0x0205}},
+      {"tray mousemove", {.kind = Tray, .trayMessage = 0x0200}},
+      {"drawing none", {.kind = Drawing, .drawing = DrawingProgram::None}},
+      {"drawing main", {.kind = Drawing, .drawing = DrawingProgram::Main}},
+      {"drawing screen", {.kind = Drawing, .drawing = DrawingProgram::Screen}},
+      {"cursor 0 0", {.kind = Cursor, .x = 0, .y = 0}},
+      {"cursor -24 1079", {.kind = Cursor, .x = -24, .y = 1079}},
+      {"cursor -2147483648 2147483647", {.kind = Cursor, .x = kMin, .y = kMax}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const BoardScript s = ParseOrDie(std::string("at 40\n") + row.line + "   # a comment\n");
+    ASSERT_EQ(s.events.size(), 1u);
+    const ScriptEvent& e = s.events[0];
+    EXPECT_EQ(e.kind, EventKind::Ui);
+    EXPECT_EQ(e.time, 40);
+    EXPECT_EQ(e.line, 2);
+    EXPECT_EQ(e.ui.kind, row.ui.kind);
+    EXPECT_EQ(e.ui.command, row.ui.command);
+    EXPECT_EQ(e.ui.commandId, row.ui.commandId);
+    EXPECT_EQ(e.ui.adjust, row.ui.adjust);
+    EXPECT_EQ(e.ui.width, row.ui.width);
+    EXPECT_EQ(e.ui.height, row.ui.height);
+    EXPECT_EQ(e.ui.name, row.ui.name);
+    EXPECT_EQ(e.ui.value, row.ui.value);
+    EXPECT_EQ(e.ui.trayMessage, row.ui.trayMessage);
+    EXPECT_EQ(e.ui.drawing, row.ui.drawing);
+    EXPECT_EQ(e.ui.x, row.ui.x);
+    EXPECT_EQ(e.ui.y, row.ui.y);
+  }
+}
+
+TEST(BoardScript, BadUiStatementsNameTheirLine) {
+  struct Row {
+    const char* line;
+    const char* error;
+  } rows[] = {
+      {"command", "command takes 1 argument"},
+      {"command exit now", "command takes 1 argument"},
+      {"command Exit", "unknown command 'Exit'"},
+      {"command 65536", "command id 65536 is outside 0..65535"},
+      {"command -1", "command id -1 is outside 0..65535"},
+      {"command 12abc", "command id '12abc' is not a whole number"},
+      {"message", "message takes reload, or adjust N"},
+      {"message reload now", "message takes reload, or adjust N"},
+      {"message adjust", "message takes reload, or adjust N"},
+      {"message adjust 4294967296", "adjust action 4294967296 is outside 0..4294967295"},
+      {"message adjust -1", "adjust action -1 is outside 0..4294967295"},
+      {"message adjust x", "adjust action 'x' is not a whole number"},
+      {"keypress 1", "keypress takes 0 arguments"},
+      {"screen 1024", "screen takes 2 arguments"},
+      {"screen 0 768", "screen width 0 is outside 1..65535"},
+      {"screen 1024 65536", "screen height 65536 is outside 1..65535"},
+      {"setting TouchMode", "setting takes a NAME and a VALUE"},
+      {"tray", "tray takes 1 argument"},
+      {"tray click", "tray takes lbuttondown, lbuttonup, lbuttondblclk, rbuttondown, rbuttonup or mousemove"},
+      {"tray 0x0201", "tray takes lbuttondown, lbuttonup, lbuttondblclk, rbuttondown, rbuttonup or mousemove"},
+      {"drawing", "drawing takes 1 argument"},
+      {"drawing both", "drawing takes none, main or screen"},
+      {"cursor 1", "cursor takes 2 arguments"},
+      {"cursor 1 2147483648", "cursor Y 2147483648 is outside -2147483648..2147483647"},
+      {"cursor 1.5 2", "cursor X '1.5' is not a whole number"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const ParseResult r = ParseBoardScript(std::string("touch 1 2\n") + row.line + "\ntouch 3 4\n");
+    EXPECT_FALSE(r.script);
+    EXPECT_EQ(r.error, std::string("line 2: ") + row.error);
   }
 }
 

@@ -3,19 +3,42 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
-#include <set>
+#include <optional>
 #include <utility>
 
 namespace qvx::sim {
 namespace {
 
-// Statements meant for the program under test. The simulator accepts and ignores them; the
-// replay harness acts on them.
-const std::set<std::string, std::less<>> kUiCommands = {"exit", "rightclick", "calibrate"};
-
 struct ParseFailure {
   std::string message;
 };
+
+template <typename T>
+struct Spelling {
+  const char* word;
+  T value;
+};
+
+constexpr Spelling<UiCommand> kUiCommands[] = {
+    {"about", UiCommand::About},         {"autorun", UiCommand::AutoRun},
+    {"setting", UiCommand::Setting},     {"hidemouse", UiCommand::HideMouse},
+    {"calibrate", UiCommand::Calibrate}, {"exit", UiCommand::Exit},
+    {"rightclick", UiCommand::RightClick}, {"close", UiCommand::Close},
+};
+constexpr Spelling<uint32_t> kTrayMessages[] = {
+    {"lbuttondown", kWmLButtonDown}, {"lbuttonup", kWmLButtonUp}, {"lbuttondblclk", kWmLButtonDblClk},
+    {"rbuttondown", kWmRButtonDown}, {"rbuttonup", kWmRButtonUp}, {"mousemove", kWmMouseMove},
+};
+constexpr Spelling<DrawingProgram> kDrawingPrograms[] = {
+    {"none", DrawingProgram::None}, {"main", DrawingProgram::Main}, {"screen", DrawingProgram::Screen}};
+
+template <typename T, size_t N>
+std::optional<T> Spelled(const Spelling<T> (&table)[N], const std::string& word) {
+  for (const Spelling<T>& s : table) {
+    if (word == s.word) return s.value;
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string> SplitWords(std::string_view line) {
   std::vector<std::string> words;
@@ -138,30 +161,10 @@ class Compiler {
     } else if (op == "unplug" || op == "plug") {
       Arity(w, 1);
       Emit(op == "unplug" ? EventKind::Unplug : EventKind::Plug);
-    } else if (op == "command") {
-      Arity(w, 2);
-      if (!kUiCommands.contains(w[1])) throw ParseFailure{"unknown command '" + w[1] + "'"};
-      Emit(EventKind::Ui).words = w;
-    } else if (op == "message") {
-      if (w.size() == 2 && w[1] == "reload") {
-        Emit(EventKind::Ui).words = w;
-      } else if (w.size() == 3 && w[1] == "adjust") {
-        ParseInteger(w[2], 0, 0xFFFFFFFF, "adjust action");
-        Emit(EventKind::Ui).words = w;
-      } else {
-        throw ParseFailure{"message takes reload, or adjust N"};
-      }
-    } else if (op == "keypress") {
-      Arity(w, 1);
-      Emit(EventKind::Ui).words = w;
-    } else if (op == "screen") {
-      Arity(w, 3);
-      ParseInteger(w[1], 1, 65535, "screen width");
-      ParseInteger(w[2], 1, 65535, "screen height");
-      Emit(EventKind::Ui).words = w;
-    } else if (op == "setting") {
-      if (w.size() < 3) throw ParseFailure{"setting takes a NAME and a VALUE"};
-      Emit(EventKind::Ui).words = w;
+    } else if (std::optional<UiStatement> ui = Ui(w)) {
+      ScriptEvent& e = Emit(EventKind::Ui);
+      e.ui = std::move(*ui);
+      e.words = w;
     } else {
       throw ParseFailure{"unknown statement '" + op + "'"};
     }
@@ -170,6 +173,76 @@ class Compiler {
  private:
   static constexpr int64_t kMaxTime = int64_t{1} << 40;
   static constexpr size_t kMaxEvents = 1'000'000;  // about 80 minutes of a stroke at 5 ms
+
+  // A statement for the program under test, checked here so that a bad one fails the script at its
+  // line; nothing when the statement is not one of them.
+  static std::optional<UiStatement> Ui(const std::vector<std::string>& w) {
+    const std::string& op = w[0];
+    UiStatement ui;
+    if (op == "command") {
+      Arity(w, 2);
+      ui.kind = UiKind::Command;
+      if (const auto named = Spelled(kUiCommands, w[1])) {
+        ui.command = *named;
+      } else if (IsNumber(w[1])) {
+        ui.command = UiCommand::Id;
+        ui.commandId = static_cast<uint16_t>(ParseInteger(w[1], 0, 65535, "command id"));
+      } else {
+        throw ParseFailure{"unknown command '" + w[1] + "'"};
+      }
+    } else if (op == "message") {
+      if (w.size() == 2 && w[1] == "reload") {
+        ui.kind = UiKind::MessageReload;
+      } else if (w.size() == 3 && w[1] == "adjust") {
+        ui.kind = UiKind::MessageAdjust;
+        ui.adjust = static_cast<uint32_t>(ParseInteger(w[2], 0, 0xFFFFFFFF, "adjust action"));
+      } else {
+        throw ParseFailure{"message takes reload, or adjust N"};
+      }
+    } else if (op == "keypress") {
+      Arity(w, 1);
+      ui.kind = UiKind::KeyPress;
+    } else if (op == "screen") {
+      Arity(w, 3);
+      ui.kind = UiKind::Screen;
+      ui.width = static_cast<int32_t>(ParseInteger(w[1], 1, 65535, "screen width"));
+      ui.height = static_cast<int32_t>(ParseInteger(w[2], 1, 65535, "screen height"));
+    } else if (op == "setting") {
+      if (w.size() < 3) throw ParseFailure{"setting takes a NAME and a VALUE"};
+      ui.kind = UiKind::Setting;
+      ui.name = w[1];
+      for (size_t i = 2; i < w.size(); ++i) ui.value += (i > 2 ? " " : "") + w[i];
+    } else if (op == "tray") {
+      Arity(w, 2);
+      ui.kind = UiKind::Tray;
+      const auto message = Spelled(kTrayMessages, w[1]);
+      if (!message) {
+        throw ParseFailure{"tray takes lbuttondown, lbuttonup, lbuttondblclk, rbuttondown, rbuttonup or mousemove"};
+      }
+      ui.trayMessage = *message;
+    } else if (op == "drawing") {
+      Arity(w, 2);
+      ui.kind = UiKind::Drawing;
+      const auto drawing = Spelled(kDrawingPrograms, w[1]);
+      if (!drawing) throw ParseFailure{"drawing takes none, main or screen"};
+      ui.drawing = *drawing;
+    } else if (op == "cursor") {
+      Arity(w, 3);
+      ui.kind = UiKind::Cursor;
+      constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+      constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+      ui.x = static_cast<int32_t>(ParseInteger(w[1], kMin, kMax, "cursor X"));
+      ui.y = static_cast<int32_t>(ParseInteger(w[2], kMin, kMax, "cursor Y"));
+    } else {
+      return std::nullopt;
+    }
+    return ui;
+  }
+
+  // A word meant as a number, right or wrong ("12", "-1", "12abc"), rather than as a name.
+  static bool IsNumber(const std::string& word) {
+    return !word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == '-');
+  }
 
   static void Arity(const std::vector<std::string>& w, size_t n) {
     if (w.size() != n) {

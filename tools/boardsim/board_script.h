@@ -22,7 +22,50 @@ enum class EventKind : uint8_t {
   SetMute,       // a = 1 on, 0 off
   Unplug,
   Plug,
-  Ui,            // words: a statement for the program under test (ignored by the simulator)
+  Ui,            // ui (and words): a statement for the program under test (ignored by the simulator)
+};
+
+// The statements for the program under test, each with the fields it sets.
+enum class UiKind : uint8_t {
+  Command,        // command NAME|ID: command, commandId
+  MessageReload,  // message reload
+  MessageAdjust,  // message adjust N: adjust
+  KeyPress,       // keypress
+  Screen,         // screen W H: width, height
+  Setting,        // setting NAME VALUE...: name, value
+  Tray,           // tray MESSAGE: trayMessage
+  Drawing,        // drawing none|main|screen: drawing
+  Cursor,         // cursor X Y: x, y
+};
+
+// A menu command by its name in the script, or Id: the WM_COMMAND id in commandId.
+enum class UiCommand : uint8_t { Id, About, AutoRun, Setting, HideMouse, Calibrate, Exit, RightClick, Close };
+
+// The drawing program as the program under test finds it: not running, running, or running with its
+// screen window in front.
+enum class DrawingProgram : uint8_t { None, Main, Screen };
+
+// The mouse messages a tray icon sends its window.
+inline constexpr uint32_t kWmMouseMove = 0x0200;
+inline constexpr uint32_t kWmLButtonDown = 0x0201;
+inline constexpr uint32_t kWmLButtonUp = 0x0202;
+inline constexpr uint32_t kWmLButtonDblClk = 0x0203;
+inline constexpr uint32_t kWmRButtonDown = 0x0204;
+inline constexpr uint32_t kWmRButtonUp = 0x0205;
+
+struct UiStatement {
+  UiKind kind = UiKind::KeyPress;
+  UiCommand command = UiCommand::Id;
+  uint16_t commandId = 0;
+  uint32_t adjust = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::string name{};
+  std::string value{};  // the words after the name, one blank between each two
+  uint32_t trayMessage = 0;
+  DrawingProgram drawing = DrawingProgram::None;
+  int32_t x = 0;
+  int32_t y = 0;
 };
 
 struct ScriptEvent {
@@ -34,7 +77,8 @@ struct ScriptEvent {
   int32_t a = 0;
   int32_t b = 0;
   wire::KeyBytes keys{};
-  std::vector<std::string> words;
+  UiStatement ui;                  // Ui only
+  std::vector<std::string> words;  // Ui only: the statement's words, as the replay still reads them
 };
 
 struct BoardScript {
