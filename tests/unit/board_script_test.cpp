@@ -73,7 +73,9 @@ TEST(BoardScript, ClockAndSetupStatements) {
   EXPECT_EQ(s.events[2].time, 100);
   EXPECT_EQ(s.events[3].kind, EventKind::Ui);
   EXPECT_EQ(s.events[3].time, 105);
-  EXPECT_EQ(s.events[4].words, (std::vector<std::string>{"setting", "DevicePath", "/dev/some", "board"}));
+  EXPECT_EQ(s.events[4].ui.kind, UiKind::Setting);
+  EXPECT_EQ(s.events[4].ui.name, "DevicePath");
+  EXPECT_EQ(s.events[4].ui.value, "/dev/some board");
   EXPECT_EQ(s.endTime, 105);
 }
 

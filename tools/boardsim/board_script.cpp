@@ -164,7 +164,6 @@ class Compiler {
     } else if (std::optional<UiStatement> ui = Ui(w)) {
       ScriptEvent& e = Emit(EventKind::Ui);
       e.ui = std::move(*ui);
-      e.words = w;
     } else {
       throw ParseFailure{"unknown statement '" + op + "'"};
     }

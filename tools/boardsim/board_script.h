@@ -22,7 +22,7 @@ enum class EventKind : uint8_t {
   SetMute,       // a = 1 on, 0 off
   Unplug,
   Plug,
-  Ui,            // ui (and words): a statement for the program under test (ignored by the simulator)
+  Ui,            // ui: a statement for the program under test (ignored by the simulator)
 };
 
 // The statements for the program under test, each with the fields it sets.
@@ -78,7 +78,6 @@ struct ScriptEvent {
   int32_t b = 0;
   wire::KeyBytes keys{};
   UiStatement ui;                  // Ui only
-  std::vector<std::string> words;  // Ui only: the statement's words, as the replay still reads them
 };
 
 struct BoardScript {

@@ -118,49 +118,28 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The setting statement's value: the words after its name, as written.
-std::string SettingValue(const std::vector<std::string>& words) {
-  std::string value;
-  for (size_t i = 2; i < words.size(); ++i) {
-    if (i > 2) value += ' ';
-    value += words[i];
+uint32_t CommandId(const sim::UiStatement& ui) {
+  switch (ui.command) {
+    case sim::UiCommand::Id: return ui.commandId;
+    case sim::UiCommand::About: return command_id::kAbout;
+    case sim::UiCommand::AutoRun: return command_id::kAutoRun;
+    case sim::UiCommand::Setting: return command_id::kSetting;
+    case sim::UiCommand::HideMouse: return command_id::kHideMouse;
+    case sim::UiCommand::Calibrate: return command_id::kCalibrate;
+    case sim::UiCommand::Exit: return command_id::kExit;
+    case sim::UiCommand::RightClick: return command_id::kRightClick;
+    case sim::UiCommand::Close: return 0;  // not a command: the close request
   }
-  return value;
+  return 0;
 }
 
-std::optional<uint32_t> CommandId(std::string_view name) {
-  struct Named {
-    std::string_view name;
-    uint32_t id;
-  };
-  static constexpr Named kCommands[] = {
-      {"about", command_id::kAbout},         {"autorun", command_id::kAutoRun},
-      {"setting", command_id::kSetting},     {"hidemouse", command_id::kHideMouse},
-      {"calibrate", command_id::kCalibrate}, {"exit", command_id::kExit},
-      {"rightclick", command_id::kRightClick},
-  };
-  for (const Named& c : kCommands) {
-    if (c.name == name) return c.id;
+LoggingDesktop::Drawing DrawingOf(sim::DrawingProgram drawing) {
+  switch (drawing) {
+    case sim::DrawingProgram::None: return LoggingDesktop::Drawing::None;
+    case sim::DrawingProgram::Main: return LoggingDesktop::Drawing::Main;
+    case sim::DrawingProgram::Screen: return LoggingDesktop::Drawing::Screen;
   }
-  uint32_t id = 0;
-  if (ParseNumber(name, id)) return id;
-  return std::nullopt;
-}
-
-std::optional<uint32_t> TrayMessage(std::string_view name) {
-  struct Named {
-    std::string_view name;
-    uint32_t message;
-  };
-  static constexpr Named kMessages[] = {
-      {"mousemove", tray_message::kMouseMove},         {"lbuttondown", tray_message::kLeftButtonDown},
-      {"lbuttonup", tray_message::kLeftButtonUp},      {"lbuttondblclk", tray_message::kLeftButtonDoubleClick},
-      {"rbuttondown", tray_message::kRightButtonDown}, {"rbuttonup", tray_message::kRightButtonUp},
-  };
-  for (const Named& m : kMessages) {
-    if (m.name == name) return m.message;
-  }
-  return std::nullopt;
+  return LoggingDesktop::Drawing::None;
 }
 
 // The process as the replay has it: one copy, the user's language of --user-lang, and an end at
@@ -288,17 +267,19 @@ class Replay final : public LoggingShell, public EffectObserver {
   }
 
   // Setting statements that stand before the first report are the key's values at start.
-  bool IsInitialSetting(const sim::ScriptEvent& e) const { return e.words[0] == "setting" && e.line < firstReportLine_; }
+  bool IsInitialSetting(const sim::ScriptEvent& e) const {
+    return e.ui.kind == sim::UiKind::Setting && e.line < firstReportLine_;
+  }
 
   void ApplyInitialSettings() {
     for (const sim::ScriptEvent& e : uiEvents_) {
-      if (IsInitialSetting(e)) source_.Set(e.words[1], SettingValue(e.words));
+      if (IsInitialSetting(e)) source_.Set(e.ui.name, e.ui.value);
     }
   }
 
   void ScheduleScript() {
     for (const sim::ScriptEvent& e : uiEvents_) {
-      if (!IsInitialSetting(e)) scheduler_.Schedule(e.time, [this, &e] { RunUiStatement(e.words); });
+      if (!IsInitialSetting(e)) scheduler_.Schedule(e.time, [this, &e] { RunUiStatement(e.ui); });
     }
   }
 
@@ -332,31 +313,24 @@ class Replay final : public LoggingShell, public EffectObserver {
     core_.OnCommand(id);
   }
 
-  void RunUiStatement(const std::vector<std::string>& words) {
-    const std::string& verb = words[0];
-    if (verb == "setting") {
-      source_.Set(words[1], SettingValue(words));
-    } else if (verb == "message" && words[1] == "reload") {
-      core_.OnReloadSettings();
-    } else if (verb == "message" && words[1] == "adjust") {
-      core_.OnCalibrationAdjust(std::stoul(words[2]));
-    } else if (verb == "command" && words[1] == "close") {
-      exitAsked_ = true;
-      core_.OnClose();
-    } else if (verb == "command") {
-      if (const std::optional<uint32_t> id = CommandId(words[1])) Command(*id);
-    } else if (verb == "tray") {
-      if (const std::optional<uint32_t> message = TrayMessage(words[1])) core_.OnTrayNotify(kTrayIconId, *message);
-    } else if (verb == "keypress") {
-      core_.OnKeyMessage();
-    } else if (verb == "screen") {
-      desktop_.SetScreenSize(std::stoi(words[1]), std::stoi(words[2]));
-    } else if (verb == "cursor") {
-      desktop_.SetCursor(std::stoi(words[1]), std::stoi(words[2]));
-    } else if (verb == "drawing") {
-      desktop_.SetDrawing(words[1] == "screen" ? LoggingDesktop::Drawing::Screen
-                          : words[1] == "main" ? LoggingDesktop::Drawing::Main
-                                               : LoggingDesktop::Drawing::None);
+  void RunUiStatement(const sim::UiStatement& ui) {
+    switch (ui.kind) {
+      case sim::UiKind::Command:
+        if (ui.command == sim::UiCommand::Close) {
+          exitAsked_ = true;
+          core_.OnClose();
+        } else {
+          Command(CommandId(ui));
+        }
+        break;
+      case sim::UiKind::MessageReload: core_.OnReloadSettings(); break;
+      case sim::UiKind::MessageAdjust: core_.OnCalibrationAdjust(ui.adjust); break;
+      case sim::UiKind::KeyPress: core_.OnKeyMessage(); break;
+      case sim::UiKind::Screen: desktop_.SetScreenSize(ui.width, ui.height); break;
+      case sim::UiKind::Setting: source_.Set(ui.name, ui.value); break;
+      case sim::UiKind::Tray: core_.OnTrayNotify(kTrayIconId, ui.trayMessage); break;
+      case sim::UiKind::Drawing: desktop_.SetDrawing(DrawingOf(ui.drawing)); break;
+      case sim::UiKind::Cursor: desktop_.SetCursor(ui.x, ui.y); break;
     }
   }
 
