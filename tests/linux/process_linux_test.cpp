@@ -1,6 +1,7 @@
-// The single-instance claim on Linux: a lock on a file in $XDG_RUNTIME_DIR, held by the first copy;
-// a second process is refused while the first runs, and a copy without a runtime folder runs alone.
+// The single-instance claim on Linux: a lock on a file in $XDG_RUNTIME_DIR (or a private folder in
+// /tmp), held by the first copy; a second process is refused while the first runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,17 @@ TEST(LinuxProcess, TheFirstCopyHoldsTheClaimUntilItEnds) {
   ASSERT_TRUE(SystemProcess().ClaimSingleInstance());
   EXPECT_FALSE(ClaimInAnotherProcess());
   std::filesystem::remove_all(runtime);
+}
+
+TEST(LinuxProcess, WithoutARuntimeFolderAFolderOfOurOwnInTmpHoldsTheLock) {
+  test::ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", nullptr);
+  if (!SystemProcess().ClaimSingleInstance()) GTEST_SKIP() << "a qvx_server of this user is running";
+  EXPECT_FALSE(ClaimInAnotherProcess());
+  struct stat info {};
+  ASSERT_EQ(::lstat(("/tmp/qvx_server-" + std::to_string(::getuid())).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 }  // namespace

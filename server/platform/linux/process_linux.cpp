@@ -1,14 +1,17 @@
 // The process on Linux. The single instance is a lock held with flock on a file in the user's
-// $XDG_RUNTIME_DIR (private to the user, unlike a shared /tmp where anyone could take the name);
-// the kernel drops it when the process ends, however it ends.
+// $XDG_RUNTIME_DIR, or without one in a folder /tmp/qvx_server-UID that is ours alone (a
+// directory, owned by us, no access for anyone else: in a shared /tmp another user could otherwise
+// take the name first); the kernel drops the lock when the process ends, however it ends.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/linux/unique_fd.h"
@@ -20,6 +23,20 @@ namespace {
 
 constexpr const char* kLockFileName = "qvx_server.lock";
 
+// The folder for the lock, or nothing when no private one can be had.
+std::optional<std::string> PrivateRuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime);
+  const std::string folder = "/tmp/qvx_server-" + std::to_string(::getuid());
+  ::mkdir(folder.c_str(), 0700);  // an existing one is checked like a new one
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+      (info.st_mode & 077) != 0) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
 class LinuxProcess final : public ProcessPort {
  public:
   void RaisePriority() override {
@@ -30,9 +47,9 @@ class LinuxProcess final : public ProcessPort {
   }
 
   bool ClaimSingleInstance() override {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] != '/') return true;  // no private place: run as the only copy
-    const std::string path = std::string(runtime) + "/" + kLockFileName;
+    const std::optional<std::string> folder = PrivateRuntimeFolder();
+    if (!folder) return true;  // no private place: run as the only copy
+    const std::string path = *folder + "/" + kLockFileName;
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.valid()) return true;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
