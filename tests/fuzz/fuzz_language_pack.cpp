@@ -1,9 +1,10 @@
 // Arbitrary bytes as a language file beside the program, with a few choices taken from the first two
 // bytes: one or two copies of it (files of one language), whether and where a German file that
-// relabels the language items stands among them, what qvx.cfg holds and what the user's language is. The submenu is built, every language
-// is chosen, the menu relabelled and every text looked up. Nothing may crash; every item's file is
-// one of the folder's own; a relabelled item still selects the file it was built from; the texts
-// fit the platform's buffers; choosing "默认" gives back every built-in text.
+// relabels the language items stands among them, what qvx.cfg holds and what the user's language is.
+// The submenu is built, every language is chosen, the menu relabelled and every text looked up.
+// Nothing may crash; every item's file is one of the folder's own; a relabelled item still selects
+// the file it was built from; the texts fit the platform's buffers; choosing "默认" gives back every
+// built-in text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
