@@ -279,9 +279,10 @@ TEST_F(Win32DevicePortTest, HoldsNoHandleAfterManyTransfers) {
   if (!counter.usable()) GTEST_SKIP() << "this system offers no way to count the process's handles";
   Connect();
   ServerOp write;  // the test's own helpers keep their handles out of the count
-  const DWORD before = counter.Count();
-
-  for (int i = 0; i < 100; ++i) {
+  // The channel's two transfer slots make their events on their first transfers and keep them.
+  DWORD before = 0;
+  for (int i = 0; i < 101; ++i) {
+    if (i == 1) before = counter.Count();
     const Bytes block = Pattern(32, static_cast<uint8_t>(i));
     write.StartWrite(pipe_.get(), block);
     uint8_t buffer[32]{};

@@ -1,7 +1,7 @@
 // The calibration file on Windows, in the real documents folder (under Wine a folder of the test's
 // private home): a save makes the folder and a file that the platform's own profile functions read
 // key for key as ours do, a language the platform writes into it survives the next save, and the
-// storage's whole-file replacement copes with a file it may not replace.
+// storage's whole-file replacement never rewrites a file in place, even one it may not replace.
 #include <gtest/gtest.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,35 +132,42 @@ TEST_F(CalibrationFileWin32, TheSavedFileIsReadByThePlatformAsByUs) {
   EXPECT_TRUE(messages_.shown.empty());
 }
 
-TEST_F(CalibrationFileWin32, AFileThatMayNotBeReplacedIsWrittenInPlaceOrLeftAlone) {
+TEST_F(CalibrationFileWin32, AFileThatMayNotBeReplacedIsNeverRewrittenInPlace) {
   CalibrationStore store(SystemProfileStorage(), place_, messages_, language_);
   ServerSettings settings;
   ASSERT_TRUE(store.Save(Calibrated(), settings));
   const std::string before = SystemProfileStorage().Read(place_.path).bytes;
 
-  // Held open by a reader that allows writing but not deleting: the move is refused, the bytes go
-  // into the file itself.
+  // Held open by a reader that allows writing but not deleting: the move is refused for its whole
+  // retry, and whatever the replacement then manages, the bytes never go into the file the reader
+  // holds, and no temporary file of ours stays behind (the platform's replacement may keep a backup
+  // of its own, named as it likes, while the reader holds the old file).
   HANDLE reader = ::CreateFileA(place_.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   CalibrationData changed = Calibrated();
   changed.AD = 9;
-  EXPECT_TRUE(store.Save(changed, settings));
-  // The reader's own handle sees the new bytes: they went into the file it holds.
+  const bool saved = store.Save(changed, settings);
   char seen[1024];
   DWORD n = 0;
   ASSERT_TRUE(::ReadFile(reader, seen, sizeof(seen), &n, nullptr));
   ::CloseHandle(reader);
-  EXPECT_NE(std::string(seen, n).find("AD=9"), std::string::npos);
+  EXPECT_EQ(std::string(seen, n), before);
+  EXPECT_EQ(ProfileFile(SystemProfileStorage().Read(place_.path).bytes).Find("CheckPointData", "AD"), saved ? "9" : "7");
+  const std::vector<std::string> names = FolderNames(place_.folder);
+  EXPECT_NE(std::find(names.begin(), names.end(), "qvx.cfg"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "qvx.cf~"), names.end());
+  // Once the reader has gone, the next save replaces the file.
+  EXPECT_TRUE(store.Save(changed, settings));
   EXPECT_EQ(ProfileFile(SystemProfileStorage().Read(place_.path).bytes).Find("CheckPointData", "AD"), "9");
-  EXPECT_EQ(FolderNames(place_.folder), std::vector<std::string>{"qvx.cfg"});
 
   // Read-only: neither way is allowed, and the file stays as it was.
   const std::string held = SystemProfileStorage().Read(place_.path).bytes;
   ASSERT_TRUE(::SetFileAttributesA(place_.path.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(store.Save(Calibrated(), settings));
   EXPECT_EQ(SystemProfileStorage().Read(place_.path).bytes, held);
-  EXPECT_EQ(FolderNames(place_.folder), std::vector<std::string>{"qvx.cfg"});
+  const std::vector<std::string> after = FolderNames(place_.folder);
+  EXPECT_EQ(std::find(after.begin(), after.end(), "qvx.cf~"), after.end());
   EXPECT_NE(held, before);
 }
 

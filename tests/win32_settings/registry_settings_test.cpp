@@ -19,9 +19,10 @@ namespace {
 
 const std::string kKeyPath = "HKLM\\Software\\QVX_Server";
 
-// Runs reg.exe with `arguments`; true when it exits with 0.
-bool RunReg(const std::string& arguments) {
-  std::string commandLine = "reg.exe " + arguments;
+// Runs reg.exe with `arguments` in a registry view (the 32-bit one, where the settings program
+// writes); true when it exits with 0.
+bool RunReg(const std::string& arguments, const char* view = "/reg:32") {
+  std::string commandLine = "reg.exe " + arguments + " " + view;
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
@@ -129,6 +130,14 @@ TEST_F(RegistrySettingsSource, ReadsStringsThatFitTheBuffer) {
 TEST_F(RegistrySettingsSource, AMissingKeyDoesNotOpen) {
   const auto other = MakeSystemSettingsSource();
   EXPECT_FALSE(other->Open("Software\\QVX_Server\\Absent"));
+}
+
+TEST_F(RegistrySettingsSource, TheKeyOfThe64BitViewIsNotRead) {
+  const std::string only64 = kKeyPath + "\\Only64";
+  ASSERT_TRUE(RunReg("add \"" + only64 + "\" /v TouchMode /t REG_DWORD /d 2 /f", "/reg:64"));
+  const auto other = MakeSystemSettingsSource();
+  EXPECT_FALSE(other->Open("Software\\QVX_Server\\Only64"));
+  RunReg("delete \"" + only64 + "\" /f", "/reg:64");
 }
 
 class RecordingInput final : public InputPort {

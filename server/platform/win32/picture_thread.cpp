@@ -1,6 +1,7 @@
 // The animation thread and its stop event on Windows. The thread is made suspended and resumed
 // once its handle is held; its body lives in the thread object, which is destroyed only after the
-// thread has ended.
+// thread has ended. The thread renders OLE pictures, so it runs inside COM, as real Windows requires.
+#include <objbase.h>
 #include <process.h>
 
 #include "platform/win32/picture_win32.h"
@@ -44,7 +45,9 @@ class Win32AnimationThread final : public picture::AnimationThread {
 
  private:
   static unsigned __stdcall Main(void* self) {
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     static_cast<Win32AnimationThread*>(self)->body_();
+    if (SUCCEEDED(com)) ::CoUninitialize();
     return 0;
   }
 

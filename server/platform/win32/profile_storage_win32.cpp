@@ -1,9 +1,11 @@
 // Profile files on Windows, read and written whole with the ANSI file calls. A file is replaced by
 // writing a temporary file beside it and moving that over the old one, so a crash leaves one whole
 // file. The temporary name is the file's own with its last character changed: it is no longer than
-// the path, so every path that fits the platform's limit also fits for the move. When the move is
-// refused (the old file held open by a scanner or an editor), the file is written in place, as the
-// platform's own profile functions always do. A read-only file is never written.
+// the path, so every path that fits the platform's limit also fits for the move. A move refused while
+// a scanner or an editor holds the old file is tried again for about a second, then ReplaceFileA
+// (which copes with a file held open for reading and writing) is tried; the file is never rewritten
+// in place, where a crash or a power cut would truncate it. A save that cannot replace the file fails,
+// the old file stays and the temporary file is removed. A read-only file is never written.
 #include <algorithm>
 
 #include "platform/profile_storage.h"
@@ -40,6 +42,24 @@ std::string TemporaryBeside(const std::string& path) {
   return temporary;
 }
 
+constexpr int kMoveAttempts = 10;
+constexpr DWORD kMoveRetryMs = 100;
+
+bool MoveOver(const std::string& temporary, const std::string& path) {
+  for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
+    if (attempt > 0) ::Sleep(kMoveRetryMs);
+    if (::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = ::GetLastError();
+    // Only a file that is in use may become free; anything else will not change by waiting.
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) break;
+  }
+  if (::ReplaceFileA(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    return true;
+  }
+  win32::TraceFailure("ReplaceFileA (profile)", ::GetLastError());
+  return false;
+}
+
 class Win32ProfileStorage final : public ProfileStorage {
  protected:
   FileText ReadBytes(const std::string& path) override {
@@ -67,14 +87,9 @@ class Win32ProfileStorage final : public ProfileStorage {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
     const std::string temporary = TemporaryBeside(path);
-    const bool prepared = WriteWholeFile(temporary, bytes);
-    if (prepared &&
-        ::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
-    }
+    if (WriteWholeFile(temporary, bytes) && MoveOver(temporary, path)) return true;
     ::DeleteFileA(temporary.c_str());
-    // Without the bytes safely beside it (a full disk), writing in place could only lose the old file.
-    return prepared && WriteWholeFile(path, bytes);
+    return false;
   }
 
   bool Exists(const std::string& path) override {

@@ -1,5 +1,7 @@
 // The settings key on Windows: HKEY_LOCAL_MACHINE\Software\QVX_Server, opened for reading only. A
-// standard user may read the key but not write it, and the server has nothing to write there.
+// standard user may read the key but not write it, and the server has nothing to write there. The
+// settings program is a 32-bit program and writes the key into the 32-bit view of the registry, so
+// every build of the server reads that view.
 #include <cstring>
 
 #include "platform/win32/unique_handle.h"
@@ -15,7 +17,7 @@ class RegistrySettingsSource final : public SettingsSource {
   bool Open(const char* subKey) override {
     Close();
     HKEY key = nullptr;
-    const LONG status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &key);
+    const LONG status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ | KEY_WOW64_32KEY, &key);
     if (status != ERROR_SUCCESS) {
       win32::TraceFailure("RegOpenKeyExA", static_cast<DWORD>(status));
       return false;
