@@ -1,9 +1,10 @@
-// qvx_server on Linux, before its desktop shell exists: the real application core, pen worker thread,
-// clock, device layer and settings file, with a shell that draws nothing and prints what it would
-// show, and the log input sink, which prints every event it would inject. SIGHUP reloads the
+// qvx_server on Linux: the real application core, pen worker thread, clock, device layer and
+// settings file, with an input sink chosen at start (uinput, XTest or the log, named on stderr).
+// With no display the shell draws nothing and prints what it would show. SIGHUP reloads the
 // settings; SIGINT or SIGTERM is the Exit command.
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -21,6 +22,13 @@
 #include "platform/device_port.h"
 #include "platform/documents_folder.h"
 #include "platform/linux/reload_signal.h"
+#include "platform/linux/uinput_input.h"
+#if QVX_HAVE_X11
+#include "platform/linux/xtest_input.h"
+#endif
+#if QVX_HAVE_QT
+#include "shell/linux/qt_shell.h"
+#endif
 #include "platform/process_port.h"
 #include "platform/profile_storage.h"
 #include "platform/thread_priority.h"
@@ -105,17 +113,77 @@ class LogShell final : public LoggingShell, public EffectObserver {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: qvx_server [--settings FILE]\n");
+  std::fprintf(stderr, "usage: qvx_server [--settings FILE] [--input uinput|xtest|log]\n");
   return 2;
+}
+
+enum class InputChoice : uint8_t { Automatic, Uinput, XTest, Log };
+
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+bool HasX11Display() {
+  const char* x11 = std::getenv("DISPLAY");
+  return x11 != nullptr && x11[0] != '\0';
+}
+
+constexpr const char* kUinputPath = "/dev/uinput";
+
+// The input sink: the one asked for, or the first that opens of uinput, XTest on X11 and the log.
+// With no display at all nothing would see the input: the log is chosen, as a headless run expects.
+// Null when the sink asked for cannot be had.
+std::unique_ptr<InputPort> OpenInput(InputChoice choice, EffectLog& log) {
+  std::string error;
+  if (choice == InputChoice::Uinput || (choice == InputChoice::Automatic && HasDisplay())) {
+    if (std::unique_ptr<InputPort> uinput = OpenUinputInput(kUinputPath, error)) {
+      std::fprintf(stderr, "qvx_server: input: uinput (%s)\n", kUinputPath);
+      return uinput;
+    }
+    std::fprintf(stderr, "qvx_server: uinput: %s\n", error.c_str());
+    if (choice == InputChoice::Uinput) return nullptr;
+  }
+#if QVX_HAVE_X11
+  if (choice == InputChoice::XTest || (choice == InputChoice::Automatic && HasX11Display())) {
+    if (std::unique_ptr<InputPort> xtest = OpenXTestInput(error)) {
+      std::fprintf(stderr, "qvx_server: input: xtest\n");
+      return xtest;
+    }
+    std::fprintf(stderr, "qvx_server: xtest: %s\n", error.c_str());
+    if (choice == InputChoice::XTest) return nullptr;
+  }
+#else
+  if (choice == InputChoice::XTest) {
+    std::fprintf(stderr, "qvx_server: xtest: not built in\n");
+    return nullptr;
+  }
+#endif
+  std::fprintf(stderr, "qvx_server: input: log\n");
+  return std::make_unique<LogInputPort>(log);
 }
 
 }  // namespace
 
 int ServerMain(int argc, char** argv) {
   std::string settingsFile;
+  InputChoice inputChoice = InputChoice::Automatic;
   for (int i = 1; i < argc; i += 2) {
-    if (std::string_view(argv[i]) != "--settings" || i + 1 >= argc) return Usage();
-    settingsFile = argv[i + 1];
+    const std::string_view option(argv[i]);
+    if (i + 1 >= argc) return Usage();
+    const std::string_view value(argv[i + 1]);
+    if (option == "--settings") {
+      settingsFile = argv[i + 1];
+    } else if (option == "--input" && value == "uinput") {
+      inputChoice = InputChoice::Uinput;
+    } else if (option == "--input" && value == "xtest") {
+      inputChoice = InputChoice::XTest;
+    } else if (option == "--input" && value == "log") {
+      inputChoice = InputChoice::Log;
+    } else {
+      return Usage();
+    }
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallExitSignals();
@@ -130,10 +198,20 @@ int ServerMain(int argc, char** argv) {
       ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), SystemProcess(), rules});
   if (!application.InitInstance()) return 0;  // another copy runs
 
-  LogInputPort input(log);
+  std::unique_ptr<InputPort> inputPort = OpenInput(inputChoice, log);
+  if (!inputPort) return 1;
+  InputPort& input = *inputPort;
   std::unique_ptr<SettingsSource> settings =
       settingsFile.empty() ? MakeSystemSettingsSource() : MakeSettingsSourceFromFile(settingsFile);
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
+#if QVX_HAVE_QT
+  if (HasDisplay()) {
+    return RunDesktopServer(argc, argv,
+                            DesktopServerParts{clock, *device, input, *settings, application.language(),
+                                               calibrationFile, rules, [] { return g_exitRequested != 0; },
+                                               [] { return TakeReloadRequest(); }});
+  }
+#endif
   LogShell shell(log, clock);
   LoggingDesktop desktop(log, kScreenWidth, kScreenHeight);
   LoggingAutoRun autoRun(log, false, false);

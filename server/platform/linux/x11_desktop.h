@@ -1,0 +1,22 @@
+// The desktop on X11: the drawing program's windows found by class and title through the window
+// tree (window managers reparent their clients), the foreground through _NET_ACTIVE_WINDOW, a
+// message posted as a ClientMessage, the cursor and the screen, and programs started with
+// posix_spawn. One connection of its own behind a lock: the pen worker and the UI thread both ask.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/desktop_port.h"
+
+namespace qvx {
+
+// The atom that names a ClientMessage standing for a window message of this number; the message's
+// wParam is data.l[0], its lParam data.l[1] (format 32).
+std::string ClientMessageAtomName(uint32_t message);
+
+// Null, with the reason in `error`, when the X display cannot be opened.
+std::unique_ptr<DesktopPort> OpenX11Desktop(std::string& error);
+
+}  // namespace qvx
