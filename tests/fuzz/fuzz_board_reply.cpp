@@ -50,6 +50,7 @@ class NoHooks final : public qvx::ConnectionHooks {
   void SetTrayState(int) override {}
   void EnableCalibrateItem() override {}
   void StartWorker() override {}
+  void JoinEndedWorker() override {}
 };
 
 }  // namespace
@@ -58,15 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qvx::sim::VirtualClock clock;
   FuzzPort port(data, size, clock);
   qvx::BoardLink link(port, "fuzz");
-  qvx::RunState runState{0};
+  qvx::RunState runState{qvx::RunStateValue::NotConnected};
   qvx::CalibrationData cal;
   qvx::EdgeKeyStates keys{};
   const qvx::Shared<int32_t> start{1};
   NoHooks hooks;
   qvx::BoardConnection connection(link, clock, runState, cal, keys, start, hooks);
   const bool ok = connection.ConnectBoard();
-  if (ok && (cal.LenX < 100 || cal.LenY < 100 || runState != 2)) std::abort();
-  if (!ok && runState != 0) std::abort();
+  if (ok && (cal.LenX < 100 || cal.LenY < 100 || runState != qvx::RunStateValue::Running)) std::abort();
+  if (!ok && runState != qvx::RunStateValue::NotConnected) std::abort();
   // A silent board ends the attempt in bounded virtual time, not by running out of input.
   if (clock.elapsed() > 100000) std::abort();
   return 0;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NullPort port;
   qvx::BoardLink link(port, "");
   qvx::CalibrationData cal;
-  qvx::RunState runState{static_cast<uint8_t>(data[0] % 10)};
+  qvx::RunState runState{static_cast<qvx::RunStateValue>(data[0] % 10)};
   cal.NPos = data[1];
   int32_t lenX = 0;
   std::memcpy(&lenX, data + 2, sizeof(lenX));

@@ -40,7 +40,7 @@ class MemoryStorage final : public qvx::ProfileStorage {
 
 class NoMessages final : public qvx::MessageBoxPort {
  public:
-  void ShowMessage(const UiText&) override {}
+  void ShowMessage(const qvx::UiText&) override {}
 };
 
 void Check(bool condition) {

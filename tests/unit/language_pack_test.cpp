@@ -51,8 +51,11 @@ std::string Shape(const Menu& menu) {
   std::string out;
   for (const MenuItem& item : menu) {
     if (!out.empty()) out += ", ";
-    const std::string text =
-        item.text.bytes + (item.text.IsUtf8() ? "" : "@" + std::to_string(item.text.codePage));
+    std::string text = item.text.bytes;
+    if (!item.text.IsUtf8()) {
+      text += '@';
+      text += std::to_string(item.text.codePage);
+    }
     switch (item.kind) {
       case MenuItem::Kind::Separator:
         out += "-";
