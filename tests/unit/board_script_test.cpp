@@ -41,10 +41,12 @@ TEST(BoardScript, InvalidLinesNameTheirLine) {
       {"key 1 sideways\n", "line 1: key N takes down or up"},
       {"mute maybe\n", "line 1: mute takes on or off"},
       {"stroke 0 0 10 10 50 each 5\n", "line 1: stroke takes X1 Y1 X2 Y2 MS [every N]"},
-      {"hold 0 0 50 every 0\n", "line 1: every 0 is outside 1..1099511627776"},
+      {"hold 0 0 50 every 0\n", "line 1: every 0 is outside 1..2592000000"},
       {"command dance\n", "line 1: unknown command 'dance'"},
       {"touch2 1 2 3 4 100 100\n", "line 1: touch2 takes X1 Y1 X2 Y2 and optionally four weight bytes"},
       {"touch2 1 2 3 4 100 100 100 256\n", "line 1: weight 256 is outside 0..255"},
+      {"at 2592000001\n", "line 1: time 2592000001 is outside 0..2592000000"},
+      {"at 2592000000\nwait 1\n", "line 2: the script runs past the end of time"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.script);
@@ -52,6 +54,13 @@ TEST(BoardScript, InvalidLinesNameTheirLine) {
     EXPECT_FALSE(r.script);
     EXPECT_EQ(r.error, row.error);
   }
+}
+
+TEST(BoardScript, AnErrorShowsTheBytesItEchoesAsTheyCanBePrinted) {
+  const std::string script("\x01zap\0x\xFF 5\n", 10);
+  const ParseResult r = ParseBoardScript(script);
+  EXPECT_FALSE(r.script);
+  EXPECT_EQ(r.error, "line 1: unknown statement '\\x01zap\\x00x\\xFF'");
 }
 
 TEST(BoardScript, ClockAndSetupStatements) {

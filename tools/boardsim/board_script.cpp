@@ -1,6 +1,7 @@
 #include "board_script.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -74,6 +75,23 @@ uint8_t ParseHexByte(const std::string& word) {
     throw ParseFailure{"'" + word + "' is not a hex byte"};
   }
   return static_cast<uint8_t>(v);
+}
+
+// The bytes of an error message as a terminal can show them: a NUL would cut it, control bytes
+// would garble it.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+      out += escaped;
+    }
+  }
+  return out;
 }
 
 // start + (end - start) * dt / span, rounded half away from zero.
@@ -170,7 +188,8 @@ class Compiler {
   }
 
  private:
-  static constexpr int64_t kMaxTime = int64_t{1} << 40;
+  // What one session can mean: 30 days, far beyond any lesson, and far from any overflow.
+  static constexpr int64_t kMaxTime = int64_t{30} * 24 * 60 * 60 * 1000;
   static constexpr size_t kMaxEvents = 1'000'000;  // about 80 minutes of a stroke at 5 ms
 
   // A statement for the program under test, checked here so that a bad one fails the script at its
@@ -343,7 +362,7 @@ ParseResult ParseBoardScript(std::string_view text) {
     try {
       compiler.Statement(line, words);
     } catch (const ParseFailure& failure) {
-      return {std::nullopt, "line " + std::to_string(line) + ": " + failure.message};
+      return {std::nullopt, "line " + std::to_string(line) + ": " + Printable(failure.message)};
     }
   }
   return {compiler.Finish(), {}};

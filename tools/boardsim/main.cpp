@@ -2,12 +2,12 @@
 // opens it as its device.
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "board_model.h"
 #include "board_script.h"
+#include "script_file.h"
 #include "sim_server.h"
 
 namespace {
@@ -26,14 +26,13 @@ int main(int argc, char** argv) {
   const std::string listenPath = argv[2];
   const std::string scriptPath = argv[3];
 
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "qvx_boardsim: cannot read %s\n", scriptPath.c_str());
+  std::string why;
+  const std::optional<std::string> text = qvx::sim::ReadTextFile(scriptPath, why);
+  if (!text) {
+    std::fprintf(stderr, "qvx_boardsim: cannot read %s: %s\n", scriptPath.c_str(), why.c_str());
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  qvx::sim::ParseResult parsed = qvx::sim::ParseBoardScript(text.str());
+  qvx::sim::ParseResult parsed = qvx::sim::ParseBoardScript(*text);
   if (!parsed.script) {
     std::fprintf(stderr, "qvx_boardsim: %s: %s\n", scriptPath.c_str(), parsed.error.c_str());
     return 1;

@@ -1,7 +1,9 @@
 // The simulator's Linux server: a SOCK_SEQPACKET Unix socket, so each block the board sends is one
 // read for the host, as with the board's hidraw node. While the board is unplugged the socket file
 // is gone, so a host's open fails as it would for an absent device.
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,7 +27,10 @@ constexpr int kPollCapMs = 200;  // how long a poll may sleep before the stop fl
 class SocketServer {
  public:
   SocketServer(std::string path, BoardModel& board) : path_(std::move(path)), board_(board) {}
-  ~SocketServer() { StopListening(); }
+  ~SocketServer() {
+    StopListening();
+    if (lock_.valid()) ::unlink(LockPath().c_str());
+  }
   SocketServer(const SocketServer&) = delete;
   SocketServer& operator=(const SocketServer&) = delete;
 
@@ -41,8 +46,17 @@ class SocketServer {
         std::fprintf(stderr, "qvx_boardsim: %s exists and is not a socket\n", path_.c_str());
         return false;
       }
-      ::unlink(path_.c_str());  // a socket left behind by an earlier run
     }
+    // A simulator that serves the path holds a lock beside it: a second one must not take its socket
+    // away. (Connecting to ask would itself be a host arriving.) Only a socket left behind by an
+    // earlier run, whose lock went with it, is replaced.
+    lock_ = UniqueFd{::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)};
+    if (!lock_.valid() || ::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
+      std::fprintf(stderr, "qvx_boardsim: another simulator listens on %s\n", path_.c_str());
+      lock_.reset();
+      return false;
+    }
+    if (S_ISSOCK(st.st_mode)) ::unlink(path_.c_str());
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
     UniqueFd fd{::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
@@ -154,9 +168,12 @@ class SocketServer {
     return true;
   }
 
+  std::string LockPath() const { return path_ + ".lock"; }
+
   std::string path_;
   BoardModel& board_;
   ScriptClock clock_;
+  UniqueFd lock_;  // held for as long as this simulator serves the path
   UniqueFd listener_;
   UniqueFd host_;
 };

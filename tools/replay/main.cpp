@@ -27,6 +27,7 @@
 #include "platform/profile_storage.h"
 #include "replay_program_folder.h"
 #include "replay_scheduler.h"
+#include "script_file.h"
 #include "settings/settings_source.h"
 #include "stepping_runner.h"
 #include "virtual_board_port.h"
@@ -34,6 +35,9 @@
 
 namespace qvx::replay {
 namespace {
+
+// The longest a session can mean: 30 days, as long as a script may run.
+constexpr int64_t kMaxTailMs = int64_t{30} * 24 * 60 * 60 * 1000;
 
 struct Options {
   std::string settingsFile;
@@ -77,7 +81,7 @@ bool ParseOption(std::string_view flag, std::string_view value, Options& o) {
     o.calibrationFile = value;
     return !o.calibrationFile.empty();
   } else if (flag == "--tail") {
-    return ParseNumber(value, o.tailMs) && o.tailMs >= 0;
+    return ParseNumber(value, o.tailMs) && o.tailMs >= 0 && o.tailMs <= kMaxTailMs;
   } else if (flag == "--program-dir") {
     o.programDir = value;
     return !o.programDir.empty();
@@ -110,13 +114,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 uint32_t CommandId(const sim::UiStatement& ui) {
   switch (ui.command) {
@@ -363,9 +360,10 @@ class Replay final : public LoggingShell, public EffectObserver {
 int Main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
-  const std::optional<std::string> text = ReadFile(options.script);
+  std::string why;
+  const std::optional<std::string> text = sim::ReadTextFile(options.script, why);
   if (!text) {
-    std::fprintf(stderr, "qvx_replay: cannot read %s\n", options.script.c_str());
+    std::fprintf(stderr, "qvx_replay: cannot read %s: %s\n", options.script.c_str(), why.c_str());
     return 1;
   }
   sim::ParseResult parsed = sim::ParseBoardScript(*text);
@@ -375,8 +373,8 @@ int Main(int argc, char** argv) {
   }
   std::unique_ptr<SettingsSource> file;
   if (!options.settingsFile.empty()) {
-    if (!ReadFile(options.settingsFile)) {
-      std::fprintf(stderr, "qvx_replay: cannot read settings %s\n", options.settingsFile.c_str());
+    if (!sim::ReadTextFile(options.settingsFile, why)) {
+      std::fprintf(stderr, "qvx_replay: cannot read settings %s: %s\n", options.settingsFile.c_str(), why.c_str());
       return 1;
     }
     file = MakeSettingsSourceFromFile(options.settingsFile);

@@ -1,0 +1,37 @@
+#!/bin/sh
+# The tools refuse what a new user might give them by mistake, with a message and exit status 1
+# (bad input) or 2 (bad usage), instead of running on it.
+# usage: tools_bad_input.sh BOARDSIM REPLAY SCRIPT
+set -u
+boardsim=$1 replay=$2 script=$3
+dir=$(mktemp -d)
+trap 'kill "$sim" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
+failures=0
+
+expect() {  # STATUS MESSAGE COMMAND...
+  status=$1 message=$2
+  shift 2
+  "$@" >"$dir/out" 2>&1
+  actual=$?
+  if [ "$actual" -ne "$status" ] || ! grep -qF -- "$message" "$dir/out"; then
+    echo "FAIL: $* gave status $actual (want $status, with \"$message\"):"
+    cat "$dir/out"
+    failures=$((failures + 1))
+  fi
+}
+
+expect 1 "cannot read $dir: it is a folder" "$replay" "$dir"
+expect 1 "cannot read $dir: it is a folder" "$boardsim" --listen "$dir/a.sock" "$dir"
+expect 1 "cannot read $dir/none" "$replay" "$dir/none"
+expect 2 "usage:" "$replay" --tail 9223372036854775807 "$script"
+expect 2 "usage:" "$replay" --tail 2592000001 "$script"
+
+# A second simulator on the path of one that runs leaves that one's socket alone.
+"$boardsim" --listen "$dir/b.sock" "$script" &
+sim=$!
+while [ ! -S "$dir/b.sock" ]; do sleep 0.05; done
+expect 1 "another simulator listens on $dir/b.sock" "$boardsim" --listen "$dir/b.sock" "$script"
+[ -S "$dir/b.sock" ] || { echo "FAIL: the running simulator's socket is gone"; failures=$((failures + 1)); }
+
+[ "$failures" -eq 0 ] && echo "the tools refuse bad input"
+exit "$failures"
