@@ -14,4 +14,12 @@ inline constexpr const char* kGifResourceType = "GIF";
 inline constexpr int kHoldIndicatorSize = 64;
 inline constexpr int kHoldIndicatorFrames = 10;
 
+// Dialogs, controls and the menu (qvx_server_program.rc, through resource_ids.rc.h).
+inline constexpr uint16_t kAboutBox = 100;
+inline constexpr uint16_t kMainDialog = 102;
+inline constexpr uint16_t kTrayMenu = 128;
+inline constexpr int kAboutInfoControl = 1002;
+inline constexpr int kAboutVersionControl = 1003;
+inline constexpr int kHoldPictureControl = 1005;
+
 }  // namespace qvx::resources

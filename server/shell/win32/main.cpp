@@ -1,0 +1,56 @@
+// QVX_Server.exe: the application object's start-up (language, priority, the one copy), then the
+// main dialog run modally for the rest of the process's life, composed of the portable core, the
+// Windows platform and this shell.
+#include <objbase.h>
+
+#include <memory>
+
+#include "app/server_application.h"
+#include "app/server_core.h"
+#include "app/worker_runner.h"
+#include "calibration/calibration_store.h"
+#include "platform/clock.h"
+#include "platform/device_port.h"
+#include "platform/documents_folder.h"
+#include "platform/process_port.h"
+#include "platform/profile_storage.h"
+#include "platform/program_folder.h"
+#include "platform/thread_priority.h"
+#include "platform/win32/win32_ports.h"
+#include "settings/settings_source.h"
+#include "shell/win32/win32_shell.h"
+
+namespace qvx::win32 {
+
+int ServerMain(HINSTANCE instance) {
+  // The UI thread loads and renders the hold indicator's picture, which needs COM on real Windows.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  const PathRules rules = SystemPathRules();
+  const CalibrationFilePlace calibrationFile = CalibrationFileInDocuments(DocumentsFolder(), rules);
+  ServerApplication application(
+      ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), SystemProcess(), rules});
+  if (application.InitInstance()) {
+    const std::unique_ptr<InputPort> input = MakeInputPort();
+    const std::unique_ptr<DesktopPort> desktop = MakeDesktopPort();
+    const std::unique_ptr<AutoRunPort> autoRun = MakeAutoRunPort();
+    const std::unique_ptr<SettingsSource> settings = MakeSystemSettingsSource();
+    const std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
+    ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
+    Win32Shell shell(instance);
+    ServerCore core(ServerPorts{SystemClock(), *device, *input, *settings, SystemProfileStorage(), calibrationFile,
+                                shell, *desktop, SystemProgramFolder(), *autoRun, SystemProcess(), runner,
+                                application.language(),
+                                ProgramNames{"QVX_Server.exe", "Setting\\QVX_Server_Setting.exe",
+                                             "QVX_Scribra\\Scribra.exe", DefaultDevicePath()},
+                                rules, nullptr});
+    shell.SetCore(core);
+    shell.RunDialog();
+  }
+  if (SUCCEEDED(com)) ::CoUninitialize();
+  return 0;
+}
+
+}  // namespace qvx::win32
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return qvx::win32::ServerMain(instance); }
