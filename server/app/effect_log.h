@@ -25,7 +25,11 @@ namespace qvx {
 
 class EffectLog {
  public:
+  // Where the lines go when not to a file: the time and the line's text after it.
+  using LineSink = std::function<void(int64_t time, const std::string& body)>;
+
   EffectLog(std::FILE* out, std::function<int64_t()> now) : out_(out), now_(std::move(now)) {}
+  EffectLog(LineSink sink, std::function<int64_t()> now) : sink_(std::move(sink)), now_(std::move(now)) {}
 
   void Mouse(uint32_t flags, int32_t dx, int32_t dy) {
     char body[48];
@@ -68,7 +72,9 @@ class EffectLog {
   void IndicatorHide() { Line("indicator hide"); }
   void Exit(int status) { Line("exit " + std::to_string(status)); }
 
-  void Flush() { std::fflush(out_); }
+  void Flush() {
+    if (out_ != nullptr) std::fflush(out_);
+  }
 
  private:
   void Items(const Menu& items, const std::string& parent) {
@@ -99,11 +105,16 @@ class EffectLog {
   }
 
   void Line(const std::string& body) {
+    if (sink_) {
+      sink_(now_(), body);
+      return;
+    }
     // One call per line, so lines from the worker and the UI thread never interleave.
     std::fprintf(out_, "%lld %s\n", static_cast<long long>(now_()), body.c_str());
   }
 
-  std::FILE* out_;
+  std::FILE* out_ = nullptr;
+  LineSink sink_;
   std::function<int64_t()> now_;
 };
 
