@@ -1,0 +1,206 @@
+// The real two-thread server, for ThreadSanitizer above all: the user-interface thread toggles right
+// click, reloads the settings, opens the menu and the about box, starts and cancels a calibration,
+// nudges the map and exits, while the worker injects a stroke stream from the real simulator
+// through the real device layer, and the board is unplugged and comes back. The effects must keep
+// their invariants, and the tsan build must report nothing. It runs for about 8 s of real time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/effect_log.h"
+#include "app/logging_shell.h"
+#include "app/server_application.h"
+#include "app/server_core.h"
+#include "app/tray_menu.h"
+#include "app/worker_runner.h"
+#include "board_model.h"
+#include "board_script.h"
+#include "calibration/calibration_store.h"
+#include "platform/clock.h"
+#include "platform/device_port.h"
+#include "platform/process_port.h"
+#include "platform/profile_storage.h"
+#include "platform/program_folder.h"
+#include "settings/settings_source.h"
+#include "sim_server.h"
+#include "support/effect_invariants.h"
+
+namespace qvx {
+namespace {
+
+// The UI thread's timers, run by the test's loop.
+class LoopShell final : public LoggingShell {
+ public:
+  LoopShell(EffectLog& log, Clock& clock) : LoggingShell(log, true), clock_(clock) {}
+  void StartTimer(DialogTimer timer, uint32_t periodMs) override {
+    timers_[Slot(timer)] = Timer{true, clock_.GetTickCount(), periodMs};
+  }
+  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].running = false; }
+  void EndDialog() override { ended_ = true; }
+  void RunDue(ServerCore& core) {
+    const uint32_t now = clock_.GetTickCount();
+    for (std::size_t i = 0; i < 4; ++i) {
+      Timer& t = timers_[i];
+      if (!t.running || now - t.start < t.periodMs) continue;
+      t.start += t.periodMs;
+      core.OnTimer(static_cast<DialogTimer>(i + 1));
+    }
+    if (paintDue_.exchange(false)) {
+      NoCanvas canvas;
+      core.OnPaint(canvas);
+    }
+  }
+  bool ended() const { return ended_; }
+
+ protected:
+  void PostPaint() override { paintDue_ = true; }
+
+ private:
+  struct Timer {
+    bool running = false;
+    uint32_t start = 0;
+    uint32_t periodMs = 0;
+  };
+  struct NoCanvas final : CalibrationCanvas {
+    void FillBlack(int32_t, int32_t) override {}
+    void Line(int32_t, int32_t, int32_t, int32_t) override {}
+    void Circle(int32_t, int32_t, int32_t, int32_t) override {}
+    void Text(int32_t, int32_t, const UiText&) override {}
+  };
+  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
+
+  Clock& clock_;
+  Timer timers_[4];
+  std::atomic<bool> paintDue_{false};
+  bool ended_ = false;
+};
+
+class StateLog final : public EffectObserver {
+ public:
+  explicit StateLog(EffectLog& log) : log_(log) {}
+  void RunStateChanged(RunStateValue value) override { log_.State(value); }
+
+ private:
+  EffectLog& log_;
+};
+
+class OneCopy final : public ProcessPort {
+ public:
+  void RaisePriority() override {}
+  bool ClaimSingleInstance() override { return true; }
+  uint16_t UserDefaultLanguageId() override { return 1033; }
+  [[noreturn]] void ExitNow(int) override { std::abort(); }
+};
+
+// Strokes back and forth every 2 ms for two seconds, the board unplugged and plugged back, and
+// another stream after the reconnection.
+std::string BoardScript() {
+  std::string s = "at 500\n";
+  for (int i = 0; i < 4; ++i) s += "touch 1000 1000\nstroke 1005 1000 1500 1200 250 every 2\nrelease\nrelease\n";
+  s += "at 2500\nunplug\nat 3000\nplug\nat 6300\n";
+  for (int i = 0; i < 2; ++i) s += "touch 2000 2000\nstroke 2005 2000 2500 2200 250 every 2\nrelease\nrelease\n";
+  return s;
+}
+
+TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) {
+  char dirTemplate[] = "/tmp/qvx-threads-XXXXXX";
+  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const std::string socket = dir + "/board.sock";
+  {
+    std::ofstream ini(dir + "/settings.ini");
+    ini << "[QVX_Server]\nRightClick=1\nDevicePath=" << socket << "\n";
+  }
+
+  sim::ParseResult parsed = sim::ParseBoardScript(BoardScript());
+  ASSERT_TRUE(parsed.script) << parsed.error;
+  sim::BoardModel board(std::move(*parsed.script));
+  std::atomic<bool> stopSimulator{false};
+  std::thread simulator([&] { sim::ServeBoard(socket, board, stopSimulator); });
+  struct stat info {};
+  for (int i = 0; i < 200 && ::stat(socket.c_str(), &info) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  std::mutex effectsMutex;
+  test::EffectInvariants invariants;
+  std::vector<std::string> effects;
+  Clock& clock = SystemClock();
+  const uint32_t start = clock.GetTickCount();
+  EffectLog log(
+      [&](int64_t time, const std::string& body) {
+        std::lock_guard lock(effectsMutex);
+        invariants.Line(time, body);
+        effects.push_back(body);
+      },
+      [&clock, start] { return static_cast<int64_t>(clock.GetTickCount() - start); });
+
+  LogInputPort input(log);
+  std::unique_ptr<SettingsSource> settings = MakeSettingsSourceFromFile(dir + "/settings.ini");
+  std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
+  LoopShell shell(log, clock);
+  LoggingDesktop desktop(log, 1024, 768);
+  LoggingAutoRun autoRun(log, false, false);
+  OneCopy process;
+  StateLog states(log);
+  ThreadWorkerRunner runner(nullptr);
+  const PathRules rules = SystemPathRules();
+  const CalibrationFilePlace calibrationFile = CalibrationFileAt(dir + "/qvx.cfg");
+  ServerApplication application(
+      ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), process, rules});
+  ASSERT_TRUE(application.InitInstance());
+  ServerCore core(ServerPorts{clock, *device, input, *settings, SystemProfileStorage(), calibrationFile, shell, desktop,
+                              SystemProgramFolder(), autoRun, process, runner, application.language(),
+                              ProgramNames{"qvx_server", "Setting/qvx_server_setting", "QVX_Scribra/scribra", ""},
+                              rules, &states});
+
+  // What the user does, at ms after the start.
+  const std::vector<std::pair<uint32_t, std::function<void()>>> actions = {
+      {900, [&] { core.OnCommand(command_id::kRightClick); }},
+      {1100, [&] { core.OnReloadSettings(); }},
+      {1300, [&] { core.OnTrayNotify(kTrayIconId, tray_message::kRightButtonUp); }},
+      {1500, [&] { core.OnCommand(command_id::kAbout); }},
+      {1700, [&] { core.OnCommand(command_id::kCalibrate); }},
+      {1900, [&] { core.OnKeyMessage(); }},
+      {2100, [&] { core.OnCalibrationAdjust(2); }},
+      {2300, [&] { core.OnCommand(command_id::kRightClick); }},
+      {2400, [&] { core.OnCommand(command_id::kHideMouse); }},
+      {6800, [&] { core.OnCommand(command_id::kCalibrate); }},
+      {7000, [&] { core.OnCommand(command_id::kExit); }},
+  };
+  core.OnInitDialog();
+  std::size_t next = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!shell.ended() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const uint32_t now = clock.GetTickCount() - start;
+    while (next < actions.size() && actions[next].first <= now) actions[next++].second();
+    shell.RunDue(core);
+  }
+  stopSimulator = true;
+  simulator.join();
+
+  EXPECT_TRUE(shell.ended());
+  std::lock_guard lock(effectsMutex);
+  EXPECT_EQ(invariants.Finish(), "");
+  EXPECT_GE(invariants.leftClicks(), 4u);  // the strokes before the unplug reached the injector
+  const auto count = [&](const std::string& line) { return std::count(effects.begin(), effects.end(), line); };
+  EXPECT_GE(count("state 2"), 2);  // connected, then again after the board came back
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qvx
