@@ -1,12 +1,18 @@
 // qvx_probe: opens the board's device, runs the real connection exchanges, then prints every report
-// the decoder returns, as an input-event printer would.
+// the decoder returns, as an input-event printer would. With --record it also writes what the board
+// sent as a board script that the simulator and the replay play back; with --rate it prints the
+// report rate and the spread of the intervals each second.
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "board/board_connection.h"
 #include "board/board_link.h"
@@ -24,10 +30,13 @@ struct Options {
   int npos = 1;
   long long count = -1;   // no limit
   double seconds = -1.0;  // no limit
+  std::string record;     // empty: nothing recorded
+  bool rate = false;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: qvx_probe [--device PATH] [--npos N] [--count N] [--seconds S]\n");
+  std::fprintf(stderr,
+               "usage: qvx_probe [--device PATH] [--npos N] [--count N] [--seconds S] [--record FILE] [--rate]\n");
   return 2;
 }
 
@@ -40,6 +49,10 @@ bool ParseNumber(std::string_view text, long long lo, long long hi, long long& o
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
+    if (flag == "--rate") {
+      o.rate = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const std::string_view value = argv[++i];
     long long n = 0;
@@ -51,6 +64,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else if (flag == "--count") {
       if (!ParseNumber(value, 0, 1LL << 40, n)) return false;
       o.count = n;
+    } else if (flag == "--record") {
+      o.record = std::string(value);
+      if (o.record.empty()) return false;
     } else if (flag == "--seconds") {
       char* end = nullptr;
       const std::string copy(value);
@@ -80,6 +96,118 @@ class ProbeHooks final : public qvx::ConnectionHooks {
   void JoinEndedWorker() override {}
 };
 
+// Every block the device gives, with the time it came (for the record).
+class RecordingPort final : public qvx::DevicePort {
+ public:
+  RecordingPort(qvx::DevicePort& inner, qvx::Clock& clock) : inner_(inner), clock_(clock) {}
+
+  bool Open(const std::string& path) override { return inner_.Open(path); }
+  void Close() override { inner_.Close(); }
+  int Read(uint8_t* buffer, int length, uint32_t timeoutMs) override {
+    const int n = inner_.Read(buffer, length, timeoutMs);
+    if (n > 0 && recording_) blocks_.push_back({clock_.GetTickCount(), std::vector<uint8_t>(buffer, buffer + n)});
+    return n;
+  }
+  int Write(const uint8_t* buffer, int length, uint32_t timeoutMs) override {
+    return inner_.Write(buffer, length, timeoutMs);
+  }
+
+  // From now on, after the connection's exchanges, what comes is the board's own.
+  void StartRecording() { recording_ = true; }
+
+  struct Block {
+    uint32_t tick;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Block> TakeBlocks() { return std::exchange(blocks_, {}); }
+
+ private:
+  qvx::DevicePort& inner_;
+  qvx::Clock& clock_;
+  bool recording_ = false;
+  std::vector<Block> blocks_;
+};
+
+// The record: a board script with the board's replies as its set-up statements and each block it
+// sent as raw bytes at its time. The first block comes at kFirstBlockMs, when a server the record is
+// played to (the simulator's or the replay's) has connected and its worker reads.
+class Recorder {
+ public:
+  static constexpr uint32_t kFirstBlockMs = 1000;
+
+  bool Open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ != nullptr;
+  }
+  ~Recorder() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  Recorder() = default;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  void Header(const std::string& device, int32_t lenX, int32_t lenY, int32_t ad, const qvx::EdgeKeyStates& keys) {
+    std::fprintf(file_, "# Recorded by qvx_probe from %s\nextent %d %d\nad %d\nkeys %02X %02X %02X %02X\n",
+                 device.c_str(), lenX, lenY, ad, keys[0].Load(), keys[1].Load(), keys[2].Load(), keys[3].Load());
+    std::fflush(file_);
+  }
+
+  // Written as they come, so a probe stopped by Ctrl-C leaves a whole record.
+  void Blocks(const std::vector<RecordingPort::Block>& blocks) {
+    if (file_ == nullptr) return;
+    for (const RecordingPort::Block& block : blocks) {
+      if (!first_) first_ = block.tick;
+      const uint32_t at = kFirstBlockMs + (block.tick - *first_);
+      if (at != lastAt_) std::fprintf(file_, "at %u\n", at);
+      lastAt_ = at;
+      std::fprintf(file_, "raw");
+      for (const uint8_t byte : block.bytes) std::fprintf(file_, " %02X", byte);
+      std::fprintf(file_, "\n");
+    }
+    if (!blocks.empty()) std::fflush(file_);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::optional<uint32_t> first_;
+  uint32_t lastAt_ = 0;
+};
+
+// The report rate and the intervals between reports, one line a second.
+class RateMeter {
+ public:
+  explicit RateMeter(uint32_t start) : periodStart_(start) {}
+
+  void Report(uint32_t tick) {
+    if (last_) intervals_.push_back(tick - *last_);
+    last_ = tick;
+    ++reports_;
+  }
+  void Tick(uint32_t now) {
+    if (now - periodStart_ < kPeriodMs) return;
+    if (intervals_.empty()) {
+      std::printf("rate %u/s\n", reports_);
+    } else {
+      double sum = 0.0;
+      for (const uint32_t i : intervals_) sum += i;
+      const double mean = sum / static_cast<double>(intervals_.size());
+      const auto [lo, hi] = std::minmax_element(intervals_.begin(), intervals_.end());
+      std::printf("rate %u/s interval %.2f ms (%u to %u)\n", reports_, mean, *lo, *hi);
+    }
+    std::fflush(stdout);
+    periodStart_ += kPeriodMs;
+    reports_ = 0;
+    intervals_.clear();
+  }
+
+ private:
+  static constexpr uint32_t kPeriodMs = 1000;
+  uint32_t periodStart_;
+  uint32_t reports_ = 0;
+  std::optional<uint32_t> last_;
+  std::vector<uint32_t> intervals_;
+};
+
 void PrintSample(const qvx::PenSample& s) {
   if (s.status == qvx::wire::kStatusMultiTouch) {
     std::printf("sample %02X %.2f %.2f %.2f %.2f %.2f\n", s.status, s.x, s.y, s.contactSize, s.x2, s.y2);
@@ -96,8 +224,14 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return Usage();
 
   qvx::Clock& clock = qvx::SystemClock();
-  std::unique_ptr<qvx::DevicePort> port = qvx::MakeSystemDevicePort();
-  qvx::BoardLink link(*port, options.device);
+  std::unique_ptr<qvx::DevicePort> systemPort = qvx::MakeSystemDevicePort();
+  RecordingPort port(*systemPort, clock);
+  Recorder recorder;
+  if (!options.record.empty() && !recorder.Open(options.record)) {
+    std::fprintf(stderr, "qvx_probe: cannot write %s\n", options.record.c_str());
+    return 1;
+  }
+  qvx::BoardLink link(port, options.device);
   qvx::CalibrationData calibration;
   calibration.NPos = static_cast<uint8_t>(options.npos);
   qvx::RunState runState{qvx::run_state::kNotConnected};
@@ -115,21 +249,30 @@ int main(int argc, char** argv) {
               calibration.LenY.Load(), calibration.AD.Load(), edgeKeys[0].Load(), edgeKeys[1].Load(),
               edgeKeys[2].Load(), edgeKeys[3].Load());
   std::fflush(stdout);
+  if (!options.record.empty()) {
+    recorder.Header(options.device, calibration.LenX, calibration.LenY, calibration.AD, edgeKeys);
+    port.StartRecording();
+  }
 
   PrintingShortcuts shortcuts;
   qvx::PenReportDecoder decoder(link, runState, calibration, edgeKeys, shortcuts);
   const uint32_t start = clock.GetTickCount();
   const auto limitMs = options.seconds < 0 ? -1.0 : options.seconds * 1000.0;
   long long printed = 0;
+  RateMeter rate(start);
   while (options.count < 0 || printed < options.count) {
     if (limitMs >= 0 && static_cast<double>(clock.GetTickCount() - start) >= limitMs) break;
     qvx::PenSample sample;  // cleared before each read, as the worker does
-    if (decoder.ReadPenSample(sample) != 0) {
-      PrintSample(sample);
+    const uint8_t status = decoder.ReadPenSample(sample);
+    const uint32_t now = clock.GetTickCount();
+    if (status != 0) {
+      if (!options.rate) PrintSample(sample);
+      rate.Report(now);
       ++printed;
-    } else {
-      clock.Sleep(1);  // a closed device fails at once; do not spin on it
     }
+    recorder.Blocks(port.TakeBlocks());
+    if (options.rate) rate.Tick(now);
+    if (status == 0) clock.Sleep(1);  // a closed device fails at once; do not spin on it
   }
   return 0;
 }
