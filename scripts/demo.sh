@@ -17,7 +17,8 @@ while [ ! -S "$dir/board.sock" ]; do
   sleep 0.05
 done
 { cat demo/server.ini; echo "DevicePath=$dir/board.sock"; } >"$dir/settings.ini"
-build/native/server/qvx_server --settings "$dir/settings.ini" &
+# Without a display even in a desktop session: the server prints, and injects nothing into it.
+DISPLAY= WAYLAND_DISPLAY= build/native/server/qvx_server --settings "$dir/settings.ini" &
 server=$!
 sleep "${DEMO_SECONDS:-6}"
 kill -TERM "$server"   # the Exit command: the worker stops and the server ends

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Installs what the build needs on Debian 12: "demo" for the Linux programs, "all" for every preset
-# and test (mingw-w64 and Wine for the Windows build, clang for the fuzzers, Xvfb for desktop tests).
+# and test (mingw-w64 and Wine for the Windows build, clang for the fuzzers, Xvfb for desktop tests,
+# Qt 6, Xlib and XTest for the Linux desktop program, trayer as the tests' tray host).
 set -eu
 profile=${1:-all}
 
 demo_packages="cmake ninja-build g++ libgtest-dev"
 all_packages="$demo_packages libbenchmark-dev clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
-  xvfb xauth xdotool x11-utils imagemagick"
+  xvfb xauth xdotool x11-utils imagemagick
+  qt6-base-dev libx11-dev libxtst-dev trayer fonts-dejavu-core"
 
 case "$profile" in
   demo) packages=$demo_packages ;;

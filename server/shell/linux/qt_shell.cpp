@@ -1,0 +1,270 @@
+#include "shell/linux/qt_shell.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/server_core.h"
+#include "app/tray_menu.h"
+#include "app/worker_runner.h"
+#include "picture/picture_ex.h"
+#include "picture/std_threads.h"
+#include "platform/linux/autorun_xdg.h"
+#include "platform/linux/spawn_program.h"
+#include "platform/linux/x11_desktop.h"
+#include "platform/process_port.h"
+#include "platform/program_folder.h"
+#include "platform/thread_priority.h"
+#include "resources/resource_ids.h"
+#include "shell/linux/qt_picture.h"
+#include "shell/linux/qt_widgets.h"
+
+namespace qvx {
+namespace {
+
+constexpr int kSignalPollMs = 10;
+
+// On Wayland no window of another program can be looked up: the drawing program counts as absent.
+class WindowlessDesktop final : public DesktopPort {
+ public:
+  Window FindWindowByClass(const char*) override { return 0; }
+  Window FindWindowByTitle(const char*) override { return 0; }
+  Window GetForegroundWindow() override { return 0; }
+  void PostMessage(Window, uint32_t, uintptr_t, intptr_t) override {}
+  void StartProgram(const std::string& file, const std::string& parameters, int) override {
+    SpawnProgram(file, parameters);
+  }
+  // The core asks for these on the UI thread only.
+  void GetCursorPos(int32_t& x, int32_t& y) override {
+    const QPoint p = QCursor::pos();
+    x = p.x();
+    y = p.y();
+  }
+  void GetScreenSize(int32_t& width, int32_t& height) override {
+    const QRect r = QGuiApplication::primaryScreen()->geometry();
+    width = r.width();
+    height = r.height();
+  }
+};
+
+class QtShell final : public ShellPort {
+ public:
+  QtShell()
+      : picturePlatform_([this] { Post([this] { ShowFrame(); }); }),
+        picture_(picturePlatform_, threads_),
+        calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); }, [this] { core_->OnKeyMessage(); }) {
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+      QObject::connect(&timers_[i], &QTimer::timeout, &context_,
+                       [this, i] { core_->OnTimer(static_cast<DialogTimer>(i + 1)); });
+    }
+    QObject::connect(&tray_, &QSystemTrayIcon::activated, &context_, [this](QSystemTrayIcon::ActivationReason r) {
+      if (r == QSystemTrayIcon::DoubleClick) core_->OnTrayNotify(kTrayIconId, tray_message::kLeftButtonDoubleClick);
+      if (r == QSystemTrayIcon::Context) core_->OnTrayNotify(kTrayIconId, tray_message::kRightButtonUp);
+      if (r == QSystemTrayIcon::Trigger) core_->OnTrayNotify(kTrayIconId, tray_message::kLeftButtonUp);
+    });
+  }
+  ~QtShell() override { picture_.OnDestroy(); }
+  QtShell(const QtShell&) = delete;
+  QtShell& operator=(const QtShell&) = delete;
+
+  void Attach(ServerCore& core) { core_ = &core; }
+  void PostFirstPaint() { RequestPaint(); }
+
+  void StartTimer(DialogTimer timer, uint32_t periodMs) override {
+    timers_[Slot(timer)].start(static_cast<int>(periodMs));
+  }
+  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].stop(); }
+
+  void AddTrayIcon(TrayIcon icon, const UiText& tip) override {
+    SetTray(icon, ToQString(tip));
+    tray_.show();
+  }
+  void ModifyTrayIcon(TrayIcon icon, const UiText& tip) override {
+    const QString text = ToQString(tip);
+    Post([this, icon, text] { SetTray(icon, text); });
+  }
+  void DeleteTrayIcon() override { tray_.hide(); }
+
+  void ShowPopupMenu(const Menu& items, int32_t x, int32_t y) override {
+    ClosePopupMenu();
+    menu_ = new QMenu;
+    menu_->setAttribute(Qt::WA_DeleteOnClose);
+    menu_->setWindowTitle("QVX_Server menu");
+    // The command runs once the menu has closed, as after TrackPopupMenu.
+    FillMenu(*menu_, items, [this](uint32_t id) { Post([this, id] { core_->OnCommand(id); }); });
+    menu_->popup(QPoint(x, y));
+  }
+  void ClosePopupMenu() override {
+    if (menu_) menu_->close();
+    menu_ = nullptr;
+  }
+
+  void RequestPaint() override { Post([this] { Paint(); }); }
+  void HideDialog() override {
+    Post([this] {
+      if (calibration_.isVisible()) calibration_.releaseKeyboard();
+      calibration_.hide();
+      indicator_.hide();
+    });
+  }
+  void ShowHoldIndicator(int32_t x, int32_t y) override {
+    indicator_.move(x, y);
+    ShowFrame();
+    indicator_.show();
+    indicator_.raise();
+  }
+  void HideHoldIndicator() override { indicator_.hide(); }
+  void ShowCalibrationScreen(int32_t width, int32_t height) override {
+    indicator_.hide();
+    // Without a window manager a full-screen request keeps the default size: the geometry comes first.
+    calibration_.setGeometry(0, 0, width, height);
+    calibration_.show();
+    calibration_.raise();
+    calibration_.activateWindow();
+    calibration_.grabKeyboard();
+    calibration_.update();
+  }
+  bool StartHoldIndicatorAnimation() override {
+    if (!picture_.LoadResourcePicture(picture::ResourceName::Id(resources::kHoldIndicatorGif),
+                                      resources::kGifResourceType)) {
+      return false;
+    }
+    picture_.SetBackgroundColor(HoldIndicatorWindow::kColourKey);
+    picture_.Play();
+    return true;
+  }
+
+  void ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) override {
+    notice_.ShowText(ToQString(text), screenX, screenY);
+  }
+  void InvalidateAllWindows() override {
+    notice_.hide();
+    if (calibration_.isVisible()) calibration_.update();
+  }
+  void ShowMessageBox(const UiText& text) override {
+    QMessageBox box(QMessageBox::NoIcon, kMessageBoxCaption, ToQString(text), QMessageBox::Ok);
+    box.exec();
+  }
+  void ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) override {
+    AboutBox box(texts, builtInMenu);
+    box.exec();
+  }
+
+  void EndDialog() override {
+    ClosePopupMenu();
+    for (QTimer& t : timers_) t.stop();
+    calibration_.hide();
+    indicator_.hide();
+    notice_.hide();
+    picture_.StopAnimation();
+    QCoreApplication::exit(0);
+  }
+
+ private:
+  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
+
+  // Runs `f` on the UI thread once it is free; safe from any thread, and never waits.
+  template <typename F>
+  void Post(F f) {
+    QMetaObject::invokeMethod(&context_, std::move(f), Qt::QueuedConnection);
+  }
+
+  void SetTray(TrayIcon icon, const QString& tip) {
+    tray_.setIcon(QIcon(icon == TrayIcon::Connected ? ":/qvx/tray_connected.ico" : ":/qvx/tray_disconnected.ico"));
+    tray_.setToolTip(tip);
+  }
+
+  void Paint() {
+    if (calibration_.isVisible()) {
+      calibration_.update();  // its paint draws through the core
+      return;
+    }
+    NoCanvas canvas;
+    core_->OnPaint(canvas);
+  }
+
+  void ShowFrame() {
+    picture_.Paint([this](const picture::Surface& surface) {
+      const auto* qtSurface = dynamic_cast<const QtSurface*>(&surface);
+      if (qtSurface != nullptr) indicator_.SetFrame(qtSurface->image().copy(0, 0, picture_.Width(), picture_.Height()));
+    });
+  }
+
+  // Outside a calibration the core draws nothing on the canvas.
+  struct NoCanvas final : CalibrationCanvas {
+    void FillBlack(int32_t, int32_t) override {}
+    void Line(int32_t, int32_t, int32_t, int32_t) override {}
+    void Circle(int32_t, int32_t, int32_t, int32_t) override {}
+    void Text(int32_t, int32_t, const UiText&) override {}
+  };
+
+  QObject context_;  // the UI thread's receiver of posted calls
+  ServerCore* core_ = nullptr;
+  std::array<QTimer, 4> timers_;
+  QSystemTrayIcon tray_;
+  QPointer<QMenu> menu_;
+  HoldIndicatorWindow indicator_;
+  NoticeWindow notice_;
+  picture::StdThreadPlatform threads_;
+  QtPicturePlatform picturePlatform_;
+  picture::CPictureEx picture_;
+  CalibrationWindow calibration_;
+};
+
+}  // namespace
+
+int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  ReapChildrenAutomatically();
+
+  std::unique_ptr<DesktopPort> desktop;
+  if (QGuiApplication::platformName() == "xcb") {
+    std::string error;
+    desktop = OpenX11Desktop(error);
+    if (!desktop) std::fprintf(stderr, "qvx_server: desktop: %s\n", error.c_str());
+  }
+  if (!desktop) desktop = std::make_unique<WindowlessDesktop>();
+  std::unique_ptr<AutoRunPort> autoRun = MakeXdgAutoRun(AutostartFolder());
+
+  QtShell shell;
+  ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
+  ServerCore core(ServerPorts{parts.clock, parts.device, parts.input, parts.settingsSource, SystemProfileStorage(),
+                              parts.calibrationFile, shell, *desktop, SystemProgramFolder(), *autoRun,
+                              SystemProcess(), runner, parts.language,
+                              ProgramNames{"qvx_server", "Setting/qvx_server_setting", "QVX_Scribra/scribra",
+                                           DefaultDevicePath()},
+                              parts.pathRules});
+  shell.Attach(core);
+
+  QTimer signalPoll;
+  bool exitSent = false;
+  QObject::connect(&signalPoll, &QTimer::timeout, [&] {
+    if (parts.takeExitRequest() && !exitSent) {
+      exitSent = true;
+      core.OnCommand(command_id::kExit);
+    }
+    if (parts.takeReloadRequest()) core.OnReloadSettings();
+  });
+  // The dialog's initialisation runs in the event loop, as it does inside the modal dialog's run.
+  // A signal must work while the start-up's message box is open, too.
+  QTimer::singleShot(0, [&] {
+    signalPoll.start(kSignalPollMs);
+    core.OnInitDialog();
+    shell.PostFirstPaint();  // the dialog's first paint hides it
+  });
+  return QApplication::exec();
+}
+
+}  // namespace qvx

@@ -1,0 +1,35 @@
+// The Linux desktop program's shell on Qt 6 Widgets: it runs the server core in a QApplication,
+// renders what the core asks through ShellPort (tray icon, popup menu, message boxes, about box,
+// notice, hold indicator, calibration display) and forwards the toolkit's events to the core.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "calibration/calibration_store.h"
+#include "platform/clock.h"
+#include "platform/device_port.h"
+#include "platform/input_port.h"
+#include "platform/profile_storage.h"
+#include "settings/language_pack.h"
+#include "settings/settings_source.h"
+
+namespace qvx {
+
+struct DesktopServerParts {
+  Clock& clock;
+  DevicePort& device;
+  InputPort& input;
+  SettingsSource& settingsSource;
+  LanguagePack& language;  // chosen by the application's start-up
+  CalibrationFilePlace calibrationFile;
+  PathRules pathRules;
+  // Polled on the UI thread: an Exit asked for by a signal, and a reload asked for by SIGHUP.
+  std::function<bool()> takeExitRequest;
+  std::function<bool()> takeReloadRequest;
+};
+
+// Runs the dialog until it ends; the program's exit status.
+int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts);
+
+}  // namespace qvx

@@ -1,0 +1,194 @@
+#include "shell/linux/qt_widgets.h"
+
+#include <QActionGroup>
+#include <QBitmap>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+
+#include "platform/linux/text_decoding.h"
+#include "resources/resource_ids.h"
+#include "shell/linux/qt_picture.h"
+
+namespace qvx {
+namespace {
+
+class PainterCanvas final : public CalibrationCanvas {
+ public:
+  explicit PainterCanvas(QPainter& painter) : painter_(painter) {
+    painter_.setPen(QPen(Qt::white, 2, Qt::SolidLine));
+    painter_.setBackgroundMode(Qt::OpaqueMode);
+    painter_.setBackground(Qt::black);
+  }
+  void FillBlack(int32_t width, int32_t height) override { painter_.fillRect(0, 0, width, height, Qt::black); }
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override { painter_.drawLine(x1, y1, x2, y2); }
+  void Circle(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    painter_.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+  }
+  void Text(int32_t x, int32_t y, const UiText& text) override {
+    const QFontMetrics metrics(painter_.font());
+    // (x, y) is the text's top-left, as for TextOutA.
+    painter_.drawText(QPoint(x, y + metrics.ascent()), ToQString(text));
+  }
+
+ private:
+  QPainter& painter_;
+};
+
+constexpr Qt::WindowFlags kOverlayFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                          Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
+                                          Qt::WindowTransparentForInput | Qt::Tool;
+
+// Pixels of `image` that are not transparent form the window's shape.
+QBitmap ShapeOf(const QImage& image) { return QBitmap::fromImage(image.createAlphaMask()); }
+
+}  // namespace
+
+QString ToQString(const UiText& text) { return QString::fromStdString(DecodeUiText(text)); }
+
+void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen) {
+  QActionGroup* radios = nullptr;
+  for (const MenuItem& item : items) {
+    switch (item.kind) {
+      case MenuItem::Kind::Separator:
+        menu.addSeparator();
+        radios = nullptr;
+        break;
+      case MenuItem::Kind::Popup: {
+        QMenu* sub = menu.addMenu(ToQString(item.text));
+        FillMenu(*sub, item.submenu, chosen);
+        sub->setEnabled(!item.greyed);
+        radios = nullptr;
+        break;
+      }
+      case MenuItem::Kind::Command: {
+        QAction* action = menu.addAction(ToQString(item.text));
+        action->setEnabled(!item.greyed);
+        if (item.checked || item.radio) {
+          action->setCheckable(true);
+          action->setChecked(item.checked);
+        }
+        if (item.radio) {
+          // A group makes the style draw a radio mark; the core keeps which item holds it.
+          if (radios == nullptr) {
+            radios = new QActionGroup(&menu);
+            radios->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+          }
+          radios->addAction(action);
+        }
+        const uint32_t id = item.id;
+        QObject::connect(action, &QAction::triggered, &menu, [chosen, id] { chosen(id); });
+        break;
+      }
+    }
+  }
+}
+
+HoldIndicatorWindow::HoldIndicatorWindow() : QWidget(nullptr, kOverlayFlags) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFixedSize(resources::kHoldIndicatorSize, resources::kHoldIndicatorSize);
+  setWindowTitle("QVX_Server");
+}
+
+void HoldIndicatorWindow::SetFrame(const QImage& frame) {
+  QImage image = frame.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = ToQColor(kColourKey).rgb();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
+    }
+  }
+  frame_ = image;
+  setMask(ShapeOf(frame_));
+  update();
+}
+
+void HoldIndicatorWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(0, 0, frame_);
+}
+
+CalibrationWindow::CalibrationWindow(std::function<void(CalibrationCanvas&)> paint, std::function<void()> key)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      paint_(std::move(paint)),
+      key_(std::move(key)) {
+  setWindowTitle("QVX_Server");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::BlankCursor);
+}
+
+void CalibrationWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  PainterCanvas canvas(painter);
+  paint_(canvas);
+}
+
+void CalibrationWindow::keyPressEvent(QKeyEvent*) { key_(); }
+void CalibrationWindow::keyReleaseEvent(QKeyEvent*) { key_(); }
+
+NoticeWindow::NoticeWindow() : QWidget(nullptr, kOverlayFlags) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setWindowTitle("QVX_Server");
+}
+
+void NoticeWindow::ShowText(const QString& text, int screenWidth, int screenHeight) {
+  text_ = text;
+  setGeometry(0, screenHeight - kHeight, screenWidth, kHeight);
+  setMask(ShapeOf(Render()));
+  show();
+  update();
+}
+
+QImage NoticeWindow::Render() const {
+  QImage image(width(), height(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setPen(Qt::red);
+  const QFontMetrics metrics(painter.font());
+  painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text_, Qt::ElideRight, width()));
+  return image;
+}
+
+void NoticeWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(0, 0, Render());
+}
+
+AboutBox::AboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) : builtInMenu_(builtInMenu) {
+  setWindowTitle("About Server");
+  auto* layout = new QGridLayout(this);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(QPixmap(":/qvx/app.ico").scaled(32, 32));
+  auto* info = new QLabel(ToQString(texts.info), this);
+  auto* version = new QLabel(QString::fromStdString(texts.version), this);
+  info->setAlignment(Qt::AlignCenter);
+  version->setAlignment(Qt::AlignCenter);
+  auto* ok = new QPushButton(QString::fromUtf8("\xE7\xA1\xAE\xE5\xAE\x9A"), this);  // the template's own "确定"
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addWidget(icon, 0, 0, 2, 1);
+  layout->addWidget(info, 0, 1);
+  layout->addWidget(ok, 0, 2);
+  layout->addWidget(version, 1, 1, 1, 2);
+}
+
+void AboutBox::contextMenuEvent(QContextMenuEvent* event) {
+  // From the keyboard the menu opens 5 pixels inside the box's top-left corner.
+  const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : event->globalPos();
+  QMenu menu(this);
+  FillMenu(menu, builtInMenu_, [](uint32_t) {});  // a choice here does nothing
+  menu.exec(at);
+}
+
+}  // namespace qvx

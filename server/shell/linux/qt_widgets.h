@@ -1,0 +1,83 @@
+// The windows of the Linux desktop shell: the hold indicator (64 x 64 at the cursor, frameless,
+// topmost, never focused, transparent to input, its magenta cut away by a window shape so that it
+// needs no compositor), the full-screen calibration display with its key cancel, the screen notice
+// and the about box. They only draw; what they show and when is the core's.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "app/shell_port.h"
+#include "calibration/calibration_procedure.h"
+#include "common/menu_model.h"
+#include "common/ui_text.h"
+
+class QMenu;
+
+namespace qvx {
+
+QString ToQString(const UiText& text);
+
+// Renders the menu model: checks, radio marks, grey items and submenus; a choice calls `chosen`.
+void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen);
+
+class HoldIndicatorWindow final : public QWidget {
+ public:
+  static constexpr uint32_t kColourKey = 0xFF00FF;  // 0x00BBGGRR: magenta, the dialog's colour key
+
+  HoldIndicatorWindow();
+  // The frame the picture control shows now; magenta pixels become transparent and out of the shape.
+  void SetFrame(const QImage& frame);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage frame_;
+};
+
+// Paints through the core, which draws on the canvas; a key pressed or released is passed on.
+class CalibrationWindow final : public QWidget {
+ public:
+  CalibrationWindow(std::function<void(CalibrationCanvas&)> paint, std::function<void()> key);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  std::function<void(CalibrationCanvas&)> paint_;
+  std::function<void()> key_;
+};
+
+class NoticeWindow final : public QWidget {
+ public:
+  static constexpr int kHeight = 30;
+  NoticeWindow();
+  void ShowText(const QString& text, int screenWidth, int screenHeight);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage Render() const;
+  QString text_;
+};
+
+class AboutBox final : public QDialog {
+ public:
+  AboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  Menu builtInMenu_;
+};
+
+}  // namespace qvx
