@@ -61,7 +61,12 @@ class WindowlessDesktop final : public DesktopPort {
 class QtShell final : public ShellPort {
  public:
   QtShell()
-      : picturePlatform_([this] { Post([this] { ShowFrame(); }); }),
+      : picturePlatform_([this] {
+          // A hidden indicator takes its frame when it is shown.
+          Post([this] {
+            if (indicator_.isVisible()) ShowFrame();
+          });
+        }),
         picture_(picturePlatform_, threads_),
         calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); }, [this] { core_->OnKeyMessage(); }) {
     for (std::size_t i = 0; i < timers_.size(); ++i) {
