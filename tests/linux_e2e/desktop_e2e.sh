@@ -121,11 +121,11 @@ logged "press 1 256 191" || fail "tap press"
 poll 3000 'logged "release 1 767 383"' || fail "drag release"
 grep -q '^motion 5[0-9][0-9] 383$' "$dir/log" || fail "drag motion"
 # A still pen: the hold indicator at the cursor, then the right click at the pen's place (512, 575).
-at 9900
-shot hold_indicator
+# It shows about 1000 ms into the hold, which lasts 2500 ms.
+at 9200
+indicator_shown() { shot hold_indicator; [ "$(count hold_indicator 64x64+488+535 'rgb(72,88,140)')" -gt 100 ]; }
+poll 1200 indicator_shown || fail "no hold indicator at the cursor"
 [ "$(count hold_indicator 64x64+488+535 'rgb(255,0,255)')" -eq 0 ] || fail "magenta in the hold indicator"
-dots=$(count hold_indicator 64x64+488+535 'rgb(72,88,140)')
-[ "$dots" -gt 100 ] || fail "no hold indicator at the cursor ($dots dot pixels)"
 [ "$(pixel hold_indicator 520 567)" = FFFFFF ] || fail "the indicator's middle is not see-through"
 poll 3000 'logged "release 3 512 575"' || fail "right click"
 logged "press 3 512 575" || fail "right press"
@@ -175,9 +175,11 @@ shot calibration_cancelled
 printf '[QVX_Server]\nRightClick=0\nDevicePath=%s\n' "$dir/board.sock" >"$dir/settings.ini"
 kill -HUP "$srv"
 lines=$(wc -l <"$dir/log")
-at 33500
-tail -n +"$((lines + 1))" "$dir/log" | grep -q '^press 3 ' && fail "a right click after the reload"
-tail -n +"$((lines + 1))" "$dir/log" | grep -q '^release 1 512 575$' || fail "no click of the still pen after the reload"
+at 33000
+after_reload() { tail -n +"$((lines + 1))" "$dir/log" | grep -q "$1"; }
+poll 3000 'after_reload "^release 1 512 575\$"' || fail "no click of the still pen after the reload"
+sleep 0.3  # a right click would follow the left up at once
+after_reload '^press 3 ' && fail "a right click after the reload"
 
 # --- a second copy ends at once
 second=$(now_ms)
