@@ -68,6 +68,7 @@ printf '[Language]\r\nLanguage=1031\r\n[128]\r\n32773=Kalibrieren\r\n32774=Beend
   action 8000 10800 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2500 every 20" "release" "release"
   action 12000 12400 "multi 3000 3000 3020 3000" "multi 3000 3000 3020 3000" "multi 2990 3000 3010 3000" \
     "multi 2975 3000 2995 3000" "multi 2960 3000 2980 3000" "release"
+  action 12800 13000 "key 1 down" "idle" "wait 100" "key 1 up" "idle"
   action 14000 20000 "unplug"
   action 20000 20000 "plug"
   action 31000 33400 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2000 every 20" "release" "release"
@@ -108,8 +109,9 @@ poll 5000 'shot tray_connected; [ "$(count tray_connected 200x32+824+0 "rgb(30,1
   fail "the tray does not show connected"
 green=$(count tray_connected 200x32+824+0 'rgb(30,160,60)')
 
-# --- the witness: a window under the whole screen but the tray's strip
-"$logger" 0 40 1024 728 >"$dir/log" &
+# --- the witness: a window under the whole screen but the tray's strip, titled as the drawing
+# program's main window, so that the shortcut codes are sent to it
+"$logger" 0 40 1024 728 "Velmora Tech" >"$dir/log" &
 pids="$pids $!"
 poll 3000 'logged ready' || fail "the logger did not start"
 echo "logger ready $(( $(now_ms) - t0 )) ms after the box"
@@ -132,6 +134,9 @@ logged "press 3 512 575" || fail "right press"
 # Two fingers swiped to the left: the Left key, to the focused client.
 poll 3000 'logged "keyup Left"' || fail "swipe"
 logged "keydown Left" || fail "swipe down"
+# Edge key 1 pressed and let go: its two codes, as client messages to the drawing program's window.
+poll 3000 'logged "client QVX_SHORTCUT_ACTION 24"' || fail "no shortcut code for the edge key's release"
+logged "client QVX_SHORTCUT_ACTION 20" || fail "no shortcut code for the edge key's press"
 
 # --- unplug and replug: the tray turns disconnected, then connected again within about 4 s
 at 17500

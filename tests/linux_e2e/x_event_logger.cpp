@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s X Y WIDTH HEIGHT\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s X Y WIDTH HEIGHT [TITLE]\n", argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const int screen = DefaultScreen(display);
   const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width, height, 0,
                                             BlackPixel(display, screen), WhitePixel(display, screen));
-  XStoreName(display, window, "qvx event logger");
+  XStoreName(display, window, argc == 6 ? argv[5] : "qvx event logger");
   XSelectInput(display, window,
                ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | KeyPressMask | KeyReleaseMask |
                    StructureNotifyMask);
@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
         const KeySym sym = XLookupKeysym(&event.xkey, 0);
         const char* name = XKeysymToString(sym);
         std::printf("%s %s\n", event.type == KeyPress ? "keydown" : "keyup", name != nullptr ? name : "?");
+        break;
+      }
+      case ClientMessage: {
+        char* name = XGetAtomName(display, event.xclient.message_type);
+        std::printf("client %s %ld\n", name != nullptr ? name : "?", event.xclient.data.l[0]);
+        if (name != nullptr) XFree(name);
         break;
       }
       default:

@@ -207,6 +207,8 @@ std::string ClientMessageAtomName(uint32_t message) {
 }
 
 std::unique_ptr<DesktopPort> OpenX11Desktop(std::string& error) {
+  // Two threads use Xlib here (each connection behind its own lock); older Xlib needs this first.
+  XInitThreads();
   ::Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     error = "cannot open the X display";

@@ -62,6 +62,8 @@ int AbsoluteToPixel(int32_t d, int pixels) {
 }
 
 std::unique_ptr<InputPort> OpenXTestInput(std::string& error) {
+  // Two threads use Xlib here (each connection behind its own lock); older Xlib needs this first.
+  XInitThreads();
   ::Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     error = "cannot open the X display";
