@@ -206,6 +206,14 @@ std::string ClientMessageAtomName(uint32_t message) {
   return name;
 }
 
+bool CanOpenX11Display() {
+  XInitThreads();
+  ::Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
 std::unique_ptr<DesktopPort> OpenX11Desktop(std::string& error) {
   // Two threads use Xlib here (each connection behind its own lock); older Xlib needs this first.
   XInitThreads();

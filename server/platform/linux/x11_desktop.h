@@ -16,6 +16,9 @@ namespace qvx {
 // wParam is data.l[0], its lParam data.l[1] (format 32).
 std::string ClientMessageAtomName(uint32_t message);
 
+// Whether the X display that DISPLAY names accepts a connection now.
+bool CanOpenX11Display();
+
 // Null, with the reason in `error`, when the X display cannot be opened.
 std::unique_ptr<DesktopPort> OpenX11Desktop(std::string& error);
 

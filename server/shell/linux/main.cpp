@@ -24,6 +24,7 @@
 #include "platform/linux/reload_signal.h"
 #include "platform/linux/uinput_input.h"
 #if QVX_HAVE_X11
+#include "platform/linux/x11_desktop.h"
 #include "platform/linux/xtest_input.h"
 #endif
 #if QVX_HAVE_QT
@@ -125,10 +126,23 @@ bool HasDisplay() {
   return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
-bool HasX11Display() {
+[[maybe_unused]] bool HasX11Display() {
   const char* x11 = std::getenv("DISPLAY");
   return x11 != nullptr && x11[0] != '\0';
 }
+
+#if QVX_HAVE_QT
+// The toolkit ends the process when it cannot reach the display: an X display named but not
+// answering leaves the program its printing shell instead.
+bool DisplayUsable() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && wayland[0] != '\0') return true;
+  if (!HasX11Display()) return false;
+  if (CanOpenX11Display()) return true;
+  std::fprintf(stderr, "qvx_server: the display %s cannot be opened: no desktop shell\n", std::getenv("DISPLAY"));
+  return false;
+}
+#endif
 
 constexpr const char* kUinputPath = "/dev/uinput";
 
@@ -205,7 +219,7 @@ int ServerMain(int argc, char** argv) {
       settingsFile.empty() ? MakeSystemSettingsSource() : MakeSettingsSourceFromFile(settingsFile);
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
 #if QVX_HAVE_QT
-  if (HasDisplay()) {
+  if (DisplayUsable()) {
     return RunDesktopServer(argc, argv,
                             DesktopServerParts{clock, *device, input, *settings, application.language(),
                                                calibrationFile, rules, [] { return g_exitRequested != 0; },
