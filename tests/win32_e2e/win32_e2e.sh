@@ -199,6 +199,23 @@ session)
   [ $(( $(now_ms) - second )) -le 3000 ] || fail "the second copy did not end at once"
   kill -0 "$server_pid" 2>/dev/null || fail "the first copy ended too"
 
+  # The about box (template 100) with the board's extent and AD value in its version line.
+  wine_fg "$helper" post QVX_Server 0x0111 32771 || fail "no window titled QVX_Server"
+  about=$(wine_fg "$helper" answer "About Server" 10) || fail "no about box"
+  echo "$about" | grep -qx '(Server Ver 3.2.2009.803)-(Heard Ver 1.0.0.0)-(4096.4096.0)' ||
+    fail "the about box said: $about"
+  echo "$about" | grep -q '^Copyright (C) 2007-2026 Velmora Tech' || fail "the about box has no copyright line: $about"
+  # AutoRun: the quoted path under the Run key of the 32-bit view, then removed again.
+  run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+  wine_fg "$helper" post QVX_Server 0x0111 32772 || fail "no window titled QVX_Server"
+  wait_for 5 eval 'wine_fg reg query "$run_key" /v "Velmora Server" /reg:32 >"$run/autorun.txt" 2>&1' ||
+    fail "AutoRun wrote no Run entry"
+  grep -q 'REG_SZ *"Z:.*\\QVX_Server.exe"' "$run/autorun.txt" || fail "the Run entry is not the quoted path: $(cat "$run/autorun.txt")"
+  wine_fg "$helper" post QVX_Server 0x0111 32772 || fail "no window titled QVX_Server"
+  wait_for 5 eval '! wine_fg reg query "$run_key" /v "Velmora Server" /reg:32 >/dev/null 2>&1' ||
+    fail "AutoRun chosen again left the Run entry"
+  note "about box and AutoRun"
+
   # The calibration screen, by the calibration adjust message with action 0.
   wine_fg "$helper" post QVX_Server 0x07F4 0 || fail "no window titled QVX_Server"
   wait_for 10 eval 'shot calibration && has_pixels calibration 4 4 500 300 "r + g + b == 0" 16' ||
@@ -229,11 +246,19 @@ session)
   wait_for 5 eval 'shot tray_menu && has_pixels tray_menu 150 150 $menu_left 30 "r == 255 && g == 255 && b == 255" 2000' ||
     fail "no popup menu below the tray icon"
   note "tray menu opened"
+  # A click elsewhere closes it; opened again, Exit is chosen with the keys.
+  xdotool mousemove 300 500 click 1
+  wait_for 5 eval 'shot tray_menu_closed && ! has_pixels tray_menu_closed 150 150 $menu_left 30 "r == 255 && g == 255 && b == 255" 2000' ||
+    fail "a click elsewhere did not close the menu"
+  xdotool mousemove "$1" "$2" click 3
+  wait_for 5 eval 'shot tray_menu && has_pixels tray_menu 150 150 $menu_left 30 "r == 255 && g == 255 && b == 255" 2000' ||
+    fail "the menu did not open again"
   xdotool key Up Return
   exit_chosen=$(now_ms)
   wait_for 5 ended "$server_pid" || fail "Exit did not end the program"
   note "Exit ended the program after $(( $(now_ms) - exit_chosen )) ms"
   [ $(( $(now_ms) - exit_chosen )) -ge 450 ] || fail "Exit did not wait for timer 3"
+  [ $(( $(now_ms) - exit_chosen )) -le 2000 ] || fail "Exit took longer than 2 s"
   wait_for 3 eval 'tray_is none' || fail "the tray icon stayed after Exit"
   ;;
 
