@@ -1,14 +1,22 @@
 // Profile files on Linux. A file is replaced by writing a temporary file beside it, flushing it to
 // disk and renaming it over the old one, so a crash or a full disk leaves the old file or the new one,
 // never a part of either. The new file keeps the old one's permissions, a file the user may not write
-// is left alone, and a symbolic link is followed, so a file the user keeps elsewhere stays there.
+// is left alone, and a symbolic link is followed, so a file the user keeps elsewhere stays there. A
+// process killed between its temporary file and the rename leaves that file behind: the next save
+// removes such leftovers of ours (the file's name, ".tmp-", the pid of a process that is gone).
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/unique_fd.h"
 #include "platform/profile_storage.h"
@@ -43,6 +51,50 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The pid in a temporary file's name "NAME.tmp-PID-N", when the name is one of ours for NAME.
+std::optional<pid_t> TemporaryOwner(std::string_view entry, std::string_view prefix) {
+  if (entry.substr(0, prefix.size()) != prefix) return std::nullopt;
+  entry.remove_prefix(prefix.size());
+  const std::size_t dash = entry.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(entry.data(), entry.data() + dash, pid);
+  if (error != std::errc() || end != entry.data() + dash || pid <= 0) return std::nullopt;
+  unsigned counter = 0;
+  const auto [end2, error2] = std::from_chars(entry.data() + dash + 1, entry.data() + entry.size(), counter);
+  if (error2 != std::errc() || end2 != entry.data() + entry.size()) return std::nullopt;
+  return pid;
+}
+
+// Removes the temporary files of `target` that a process killed mid-save left: regular files of this
+// user whose writer is gone, or is this process (whose saves are done: they run one at a time).
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = BaseNameOf(target) + ".tmp-";
+  const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::optional<pid_t> owner = TemporaryOwner(entry->d_name, prefix);
+    if (!owner) continue;
+    const bool gone = *owner == ::getpid() || (::kill(*owner, 0) != 0 && errno == ESRCH);
+    if (!gone) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+      ::unlink(path.c_str());
+    }
+  }
+}
+
 class LinuxProfileStorage final : public ProfileStorage {
  protected:
   FileText ReadBytes(const std::string& path) override {
@@ -66,6 +118,7 @@ class LinuxProfileStorage final : public ProfileStorage {
     if (target.empty()) return false;
     // A file we could not write in place is not replaced either: the rename would not ask.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
+    RemoveStaleTemporaries(target);
     // Unique within the process by the counter (calls come one at a time, under the storage's lock)
     // and between processes by the pid; O_EXCL refuses anything already there.
     const std::string temporary =
