@@ -215,6 +215,10 @@ session)
   wait_for 5 eval '! wine_fg reg query "$run_key" /v "Velmora Server" /reg:32 >/dev/null 2>&1' ||
     fail "AutoRun chosen again left the Run entry"
   note "about box and AutoRun"
+  # WM_COMMAND 32770, which only other programs send: the hide-mouse flag flips and is saved.
+  wine_fg "$helper" post QVX_Server 0x0111 32770 || fail "no window titled QVX_Server"
+  wait_for 5 eval 'tr -d "\r" <"$HOME/Velmora Files/qvx.cfg" 2>/dev/null | grep -qx "ShortCutKeys=1"' ||
+    fail "command 32770 saved no hide-mouse flag"
 
   # The calibration screen, by the calibration adjust message with action 0.
   wine_fg "$helper" post QVX_Server 0x07F4 0 || fail "no window titled QVX_Server"
