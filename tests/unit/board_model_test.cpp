@@ -61,6 +61,26 @@ TEST(BoardModel, IgnoresWhatIsNotACommandAndStaysQuietWhenMuted) {
   EXPECT_TRUE(board.HasBlock());
 }
 
+TEST(BoardModel, EachCommandIsAnsweredAsItsReplyModeSays) {
+  BoardModel board(ParseOrDie("reply extent silent\nreply ad badsum\n"));
+  ASSERT_TRUE(board.ConnectHost());
+  board.AdvanceTo(0);
+  for (const wire::BoardCommand command :
+       {wire::BoardCommand::Handshake, wire::BoardCommand::Extent, wire::BoardCommand::AdValue}) {
+    const wire::CommandPacket packet = wire::BuildCommand(command);
+    board.HostWrote(packet.data(), 8, 0);
+  }
+  board.AdvanceTo(10);
+  ASSERT_TRUE(board.HasBlock());
+  EXPECT_TRUE(wire::IsValidReply(wire::BoardCommand::Handshake, board.FrontBlock().bytes, 32));
+  board.PopBlock();
+  ASSERT_TRUE(board.HasBlock());  // the AD reply; the extent query got none
+  EXPECT_EQ(board.FrontBlock().bytes[2], wire::BuildReply(wire::BoardCommand::AdValue, {}, {})[2]);
+  EXPECT_FALSE(wire::IsValidReply(wire::BoardCommand::AdValue, board.FrontBlock().bytes, 32));
+  board.PopBlock();
+  EXPECT_FALSE(board.HasBlock());
+}
+
 TEST(BoardModel, ReportsReachOnlyAConnectedHost) {
   BoardModel board(ParseOrDie("idle\nat 10\nidle\nat 20\nidle\nat 30\nidle\n"));
   board.AdvanceTo(5);  // nobody connected: lost

@@ -46,6 +46,8 @@ TEST(BoardScript, InvalidLinesNameTheirLine) {
       {"touch2 1 2 3 4 100 100\n", "line 1: touch2 takes X1 Y1 X2 Y2 and optionally four weight bytes"},
       {"touch2 1 2 3 4 100 100 100 256\n", "line 1: weight 256 is outside 0..255"},
       {"at 2592000001\n", "line 1: time 2592000001 is outside 0..2592000000"},
+      {"reply extent never\n", "line 1: reply takes handshake, extent or ad, then normal, silent or badsum"},
+      {"reply query silent\n", "line 1: reply takes handshake, extent or ad, then normal, silent or badsum"},
       {"at 2592000000\nwait 1\n", "line 2: the script runs past the end of time"},
   };
   for (const Row& row : rows) {

@@ -49,6 +49,9 @@ void BoardModel::Play(const ScriptEvent& e) {
     case EventKind::SetMute:
       muted_ = e.a != 0;
       return;
+    case EventKind::SetReplyMode:
+      replyModes_[static_cast<size_t>(e.a)] = static_cast<ReplyMode>(e.b);
+      return;
     case EventKind::Unplug:
       plugged_ = false;
       // What was already sent stays readable; nothing more comes.
@@ -98,7 +101,11 @@ bool BoardModel::HostWrote(const uint8_t* data, int length, int64_t now) {
       payload = {0, 0, ad_, 0};
       break;
   }
-  replies_.push({now + latencyMs_, replyOrder_++, wire::BuildReply(*command, payload, replyKeys_)});
+  const ReplyMode mode = replyModes_[ReplyIndex(*command)];
+  if (mode == ReplyMode::Silent) return true;
+  wire::Block reply = wire::BuildReply(*command, payload, replyKeys_);
+  if (mode == ReplyMode::BadChecksum) reply[3] = static_cast<uint8_t>(reply[3] + 1);
+  replies_.push({now + latencyMs_, replyOrder_++, reply});
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -83,6 +84,7 @@ class BoardModel {
   wire::KeyBytes replyKeys_{wire::kKeyUp, wire::kKeyUp, wire::kKeyUp, wire::kKeyUp};
   int64_t latencyMs_ = kDefaultLatencyMs;
   bool muted_ = false;
+  std::array<ReplyMode, 3> replyModes_{ReplyMode::Normal, ReplyMode::Normal, ReplyMode::Normal};
 };
 
 }  // namespace qvx::sim

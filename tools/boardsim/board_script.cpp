@@ -1,10 +1,12 @@
 #include "board_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace qvx::sim {
@@ -128,6 +130,18 @@ class Compiler {
     } else if (op == "latency") {
       Arity(w, 2);
       Emit(EventKind::SetLatency).a = static_cast<int32_t>(ParseInteger(w[1], 0, 600000, "latency"));
+    } else if (op == "reply") {
+      Arity(w, 3);
+      static constexpr std::string_view kCommands[] = {"handshake", "extent", "ad"};  // by ReplyIndex
+      static constexpr std::string_view kModes[] = {"normal", "silent", "badsum"};    // by ReplyMode
+      const auto command = std::find(std::begin(kCommands), std::end(kCommands), w[1]);
+      const auto mode = std::find(std::begin(kModes), std::end(kModes), w[2]);
+      if (command == std::end(kCommands) || mode == std::end(kModes)) {
+        throw ParseFailure{"reply takes handshake, extent or ad, then normal, silent or badsum"};
+      }
+      ScriptEvent& e = Emit(EventKind::SetReplyMode);
+      e.a = static_cast<int32_t>(command - std::begin(kCommands));
+      e.b = static_cast<int32_t>(mode - std::begin(kModes));
     } else if (op == "mute") {
       Arity(w, 2);
       if (w[1] != "on" && w[1] != "off") throw ParseFailure{"mute takes on or off"};

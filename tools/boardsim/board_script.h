@@ -3,6 +3,7 @@
 // on the script clock (ms), with every report already encoded for the wire.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,10 +21,24 @@ enum class EventKind : uint8_t {
   SetReplyKeys,  // keys
   SetLatency,    // a = ms
   SetMute,       // a = 1 on, 0 off
+  SetReplyMode,  // a = the command (ReplyIndex), b = the ReplyMode
   Unplug,
   Plug,
   Ui,            // ui: a statement for the program under test (ignored by the simulator)
 };
+
+// How the board answers one command: as it should, not at all, or with a wrong checksum.
+enum class ReplyMode : uint8_t { Normal, Silent, BadChecksum };
+
+// 0, 1, 2 for the handshake, the extent query and the AD query.
+inline constexpr size_t ReplyIndex(wire::BoardCommand command) {
+  switch (command) {
+    case wire::BoardCommand::Handshake: return 0;
+    case wire::BoardCommand::Extent: return 1;
+    case wire::BoardCommand::AdValue: return 2;
+  }
+  return 0;
+}
 
 // The statements for the program under test, each with the fields it sets.
 enum class UiKind : uint8_t {
