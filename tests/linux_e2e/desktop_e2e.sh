@@ -3,10 +3,10 @@
 # socket, qvx_server runs against it in an X tray host (trayer), and everything is checked from
 # outside the program through the X server: an X client of the test's own logs the clicks, motion
 # and keys that arrive, screenshots are checked by pixels and kept in ARTIFACTS.
-# usage: desktop_e2e.sh SERVER BOARDSIM LOGGER ARTIFACTS
+# usage: desktop_e2e.sh SERVER BOARDSIM LOGGER POSTER ARTIFACTS
 # Exits 77 (skipped) when a tool of the display is missing.
 set -eu
-server=$1 boardsim=$2 logger=$3 artifacts=$4
+server=$1 boardsim=$2 logger=$3 poster=$4 artifacts=$5
 for tool in Xvfb trayer xdotool import convert xwininfo; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -71,7 +71,7 @@ printf '[Language]\r\nLanguage=1031\r\n[128]\r\n32773=Kalibrieren\r\n32774=Beend
   action 12800 13000 "key 1 down" "idle" "wait 100" "key 1 up" "idle"
   action 14000 20000 "unplug"
   action 20000 20000 "plug"
-  action 31000 33400 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2000 every 20" "release" "release"
+  action 36000 38400 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2000 every 20" "release" "release"
   action 60000 60000 "idle"
 } >"$dir/board"
 cp "$dir/board" "$artifacts/board.txt"
@@ -176,11 +176,25 @@ sleep 0.5
 shot calibration_cancelled
 [ "$(pixel calibration_cancelled 60 50)" = FFFFFF ] || fail "the key did not cancel the calibration"
 
+# --- messages of other programs: ClientMessages to the window titled "QVX_Server"
+"$poster" QVX_Server 0x07F4 0 || fail "no window titled QVX_Server"   # calibration adjust 0: calibrate
+poll 3000 'shot calibration_by_message; [ "$(pixel calibration_by_message 100 100)" = FFFFFF ]' ||
+  fail "the adjust message did not start a calibration"
+[ "$(pixel calibration_by_message 60 50)" = 000000 ] || fail "the adjust message's calibration is not black"
+xdotool key Escape
+sleep 0.5
+"$poster" QVX_Server 0x0111 32769   # WM_COMMAND 32769: the right click toggled, with the screen notice
+poll 2000 'shot notice; [ "$(count notice 1024x30+0+738 "rgb(255,0,0)")" -gt 20 ]' || fail "no screen notice"
+[ "$(count notice 1024x30+0+738 'rgb(255,0,0)')" -lt 2000 ] || fail "the notice is not text alone"
+sleep 2.5
+shot notice_gone
+[ "$(count notice_gone 1024x30+0+738 'rgb(255,0,0)')" -eq 0 ] || fail "the notice stayed beyond 2 s"
+
 # --- SIGHUP reloads the settings: with the right click off, the next still pen gives none
 printf '[QVX_Server]\nRightClick=0\nDevicePath=%s\n' "$dir/board.sock" >"$dir/settings.ini"
 kill -HUP "$srv"
 lines=$(wc -l <"$dir/log")
-at 33000
+at 38000
 after_reload() { tail -n +"$((lines + 1))" "$dir/log" | grep -q "$1"; }
 poll 3000 'after_reload "^release 1 512 575\$"' || fail "no click of the still pen after the reload"
 sleep 0.3  # a right click would follow the left up at once

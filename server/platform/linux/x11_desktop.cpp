@@ -206,6 +206,15 @@ std::string ClientMessageAtomName(uint32_t message) {
   return name;
 }
 
+uint32_t InternX11Atom(const std::string& name) {
+  XInitThreads();
+  ::Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  const Atom atom = XInternAtom(display, name.c_str(), False);
+  XCloseDisplay(display);
+  return static_cast<uint32_t>(atom);
+}
+
 bool CanOpenX11Display() {
   XInitThreads();
   ::Display* display = XOpenDisplay(nullptr);

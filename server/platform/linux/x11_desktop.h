@@ -16,6 +16,10 @@ namespace qvx {
 // wParam is data.l[0], its lParam data.l[1] (format 32).
 std::string ClientMessageAtomName(uint32_t message);
 
+// The atom of `name` on the X display that DISPLAY names (atoms are the server's, the same for every
+// connection); 0 when the display cannot be opened.
+uint32_t InternX11Atom(const std::string& name);
+
 // Whether the X display that DISPLAY names accepts a connection now.
 bool CanOpenX11Display();
 

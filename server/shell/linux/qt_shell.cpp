@@ -1,5 +1,6 @@
 #include "shell/linux/qt_shell.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <xcb/xproto.h>
 
 #include "app/server_core.h"
 #include "app/tray_menu.h"
@@ -58,6 +61,47 @@ class WindowlessDesktop final : public DesktopPort {
   }
 };
 
+// The messages other programs send the dialog on Windows, taken on X11 as ClientMessages to any of
+// the server's windows (titled "QVX_Server"): the settings reload, the calibration adjustment
+// (data.l[0] the action) and WM_COMMAND (the command id in data.l[0]'s low word, 32770 among them).
+class WindowMessageFilter final : public QAbstractNativeEventFilter {
+ public:
+  static constexpr uint32_t kCommand = 0x0111;
+  static constexpr uint32_t kReloadSettings = 0x07F3;
+  static constexpr uint32_t kCalibrationAdjust = 0x07F4;
+
+  explicit WindowMessageFilter(ServerCore& core)
+      : core_(core),
+        command_(InternX11Atom(ClientMessageAtomName(kCommand))),
+        reload_(InternX11Atom(ClientMessageAtomName(kReloadSettings))),
+        adjust_(InternX11Atom(ClientMessageAtomName(kCalibrationAdjust))) {}
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->format != 32 || client->type == 0) return false;
+    const uint32_t value = client->data.data32[0];
+    if (client->type == reload_) {
+      core_.OnReloadSettings();
+    } else if (client->type == adjust_) {
+      core_.OnCalibrationAdjust(value);
+    } else if (client->type == command_) {
+      core_.OnCommand(value & 0xFFFF);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  ServerCore& core_;
+  const uint32_t command_;
+  const uint32_t reload_;
+  const uint32_t adjust_;
+};
+
 class QtShell final : public ShellPort {
  public:
   QtShell()
@@ -84,6 +128,11 @@ class QtShell final : public ShellPort {
   QtShell& operator=(const QtShell&) = delete;
 
   void Attach(ServerCore& core) { core_ = &core; }
+  // A window of the dialog's title exists from the start, so other programs can find the server.
+  void CreateMessageWindow() {
+    messageWindow_.setWindowTitle("QVX_Server");
+    messageWindow_.winId();
+  }
   void PostFirstPaint() { RequestPaint(); }
 
   void StartTimer(DialogTimer timer, uint32_t periodMs) override {
@@ -225,6 +274,7 @@ class QtShell final : public ShellPort {
   QtPicturePlatform picturePlatform_;
   picture::CPictureEx picture_;
   CalibrationWindow calibration_;
+  QWidget messageWindow_;  // never shown
 };
 
 }  // namespace
@@ -252,6 +302,12 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
                                            DefaultDevicePath()},
                               parts.pathRules});
   shell.Attach(core);
+  std::unique_ptr<WindowMessageFilter> messages;
+  if (QGuiApplication::platformName() == "xcb") {
+    shell.CreateMessageWindow();
+    messages = std::make_unique<WindowMessageFilter>(core);
+    app.installNativeEventFilter(messages.get());
+  }
 
   QTimer signalPoll;
   bool exitSent = false;
