@@ -66,5 +66,34 @@ TEST(Soak, TwentyFourVirtualHoursLeaveNothingDown) {
               static_cast<unsigned long long>(invariants.rightClicks()));
 }
 
+// A flood: a minute of reports one every millisecond (a drag back and forth), then ten thousand at
+// one instant (back to back, as a board that stalled and caught up would send them). The engine
+// keeps up with every report, and nothing is left down.
+TEST(Soak, AFloodOfReportsIsTakenWholeAndLeavesNothingDown) {
+  std::string script = "at 1000\ntouch 1000 1000\n";
+  for (int pass = 0; pass < 60; ++pass) {
+    script += pass % 2 == 0 ? "stroke 1001 1000 3001 1000 1000 every 1\n" : "stroke 3001 1000 1001 1000 1000 every 1\n";
+  }
+  script += "release\nrelease\nat 62000\ntouch 2000 2000\n";
+  for (int i = 0; i < 10'000; ++i) script += "touch " + std::to_string(2001 + i % 5) + " 2000\n";
+  script += "release\nrelease\n";
+  sim::ParseResult parsed = sim::ParseBoardScript(script);
+  ASSERT_TRUE(parsed.script) << parsed.error;
+
+  test::EffectInvariants invariants;
+  uint64_t moves = 0;
+  replay::Options options;
+  replay::MemorySettingsSource source(nullptr);
+  replay::RunReplay(options, std::move(*parsed.script), source, [&](int64_t time, const std::string& body) {
+    invariants.Line(time, body);
+    if (body.rfind("mouse 8001 ", 0) == 0) ++moves;
+  });
+  EXPECT_EQ(invariants.Finish(), "");
+  EXPECT_EQ(invariants.leftClicks(), 2u);
+  // Every millisecond's sample of the minute moved the pointer (each 2 units from the one before:
+  // beyond the jitter filter, within the jump filter).
+  EXPECT_GE(moves, 59'000u);
+}
+
 }  // namespace
 }  // namespace qvx
