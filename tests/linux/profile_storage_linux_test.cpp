@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "calibration/calibration_store.h"
+#include "platform/message_box.h"
 #include "platform/profile_storage.h"
+#include "settings/language_text.h"
 
 namespace qvx {
 namespace {
@@ -41,6 +48,84 @@ TEST(LinuxProfileStorage, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
     if (e.path().filename().string().rfind("qvx.cfg.tmp-" + std::to_string(::getpid()), 0) == 0) ++temporaries;
   }
   EXPECT_EQ(temporaries, 0);  // the save's own is gone with its rename
+  fs::remove_all(folder);
+}
+
+class NoMessages final : public MessageBoxPort {
+ public:
+  void ShowMessage(const UiText&) override {}
+};
+
+// The PX the file holds, as the next start would load it.
+double StoredPx(CalibrationStore& store) {
+  CalibrationData loaded;
+  loaded.ScreenX = 1024;
+  ServerSettings settings;
+  store.Load(loaded, settings);
+  return loaded.PX.Load();
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The calibration file changed under the running program: each save copes with what it finds.
+TEST(LinuxProfileStorage, TheCalibrationFileChangedWhileTheProgramRuns) {
+  const fs::path folder = fs::temp_directory_path() / ("qvx-cfg-test-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "qvx.cfg";
+  NoMessages messages;
+  const BuiltInLanguage language;
+  CalibrationStore store(SystemProfileStorage(), CalibrationFileAt(file.string()), messages, language);
+  CalibrationData calibration;
+  calibration.ScreenX = 1024;
+  calibration.ScreenY = 768;
+  calibration.PX = 2.5;
+  const ServerSettings settings;
+  ASSERT_TRUE(store.Save(calibration, settings));
+
+  // Deleted: the next save makes it again.
+  fs::remove(file);
+  EXPECT_TRUE(store.Save(calibration, settings));
+  EXPECT_EQ(StoredPx(store), 2.5);
+
+  // Filled with 10 000-character values: the load keeps finite numbers, the next save a clean file.
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[CheckPointData]\r\nScreenX=1024\r\nPX=" << std::string(10'000, '9') << "\r\nOffsetX="
+        << std::string(10'000, '-') << "\r\n[Main]\r\nLanguage=" << std::string(10'000, 'x') << "\r\n";
+  }
+  CalibrationData loaded;
+  loaded.ScreenX = 1024;
+  ServerSettings loadedSettings;
+  store.Load(loaded, loadedSettings);
+  EXPECT_TRUE(std::isfinite(loaded.PX.Load()));
+  EXPECT_TRUE(std::isfinite(loaded.OffsetX.Load()));
+  EXPECT_TRUE(store.Save(calibration, settings));
+  EXPECT_EQ(StoredPx(store), 2.5);
+  EXPECT_NE(Contents(file).find("Language=" + std::string(10'000, 'x')), std::string::npos);  // not ours: kept
+
+  // Replaced by a folder: no save, and the folder stays as it is.
+  fs::remove(file);
+  fs::create_directory(file);
+  Touch(file / "inside");
+  EXPECT_FALSE(store.Save(calibration, settings));
+  EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_TRUE(fs::exists(file / "inside"));
+  fs::remove_all(file);
+
+  // Made read-only: left as it is (root may write anything, so only for a user).
+  ASSERT_TRUE(store.Save(calibration, settings));
+  if (::geteuid() != 0) {
+    fs::permissions(file, fs::perms::owner_read);
+    const std::string before = Contents(file);
+    calibration.PX = 3.5;
+    EXPECT_FALSE(store.Save(calibration, settings));
+    EXPECT_EQ(Contents(file), before);
+  }
   fs::remove_all(folder);
 }
 
