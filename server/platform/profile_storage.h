@@ -48,7 +48,7 @@ class ProfileStorage {
  protected:
   virtual FileText ReadBytes(const std::string& path) = 0;
   // Replaces the whole file through a temporary file renamed over it, so a crash leaves the old file
-  // or the new one, never a part (on Windows a file held open is written in place instead).
+  // or the new one, never a part; a file that cannot be replaced is left as it was.
   virtual bool ReplaceBytes(const std::string& path, std::string_view bytes) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual void MakeFolder(const std::string& folder) = 0;
