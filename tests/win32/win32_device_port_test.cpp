@@ -232,6 +232,27 @@ TEST(Win32DevicePort, OpenFailsForAnAbsentOrBusyDevice) {
   }
 }
 
+TEST(Win32DevicePort, AFileOnADiskIsNotTheBoardAndIsLeftAsItWas) {
+  char folder[MAX_PATH] = {};
+  ASSERT_GT(::GetTempPathA(MAX_PATH, folder), 0u);
+  const std::string path = std::string(folder) + "qvx_not_a_board_" + std::to_string(::GetCurrentProcessId()) + ".txt";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("notes", file);
+    std::fclose(file);
+  }
+  auto port = MakeSystemDevicePort();
+  EXPECT_FALSE(port->Open(path));
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  char text[16] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof(text), file), 5u);
+  std::fclose(file);
+  EXPECT_STREQ(text, "notes");
+  ::DeleteFileA(path.c_str());
+}
+
 // GetProcessHandleCount is the natural measure, but Wine answers 0 whatever is open; counting the
 // handle values that the system accepts does the same job there. A method is used only once it has
 // been seen to count one more event.

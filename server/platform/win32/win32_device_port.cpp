@@ -91,8 +91,18 @@ class Win32DevicePort final : public DevicePort {
   bool Open(const std::string& path) override {
     device_ = UniqueHandle{::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                          nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!device_.valid()) win32::TraceFailure("CreateFileA", ::GetLastError());
-    return device_.valid();
+    if (!device_.valid()) {
+      win32::TraceFailure("CreateFileA", ::GetLastError());
+      return false;
+    }
+    // The path is a setting a user can point anywhere: a file on a disk named by mistake must not be
+    // written by the handshake. Only a device or a pipe is the board.
+    if (::GetFileType(device_.get()) == FILE_TYPE_DISK) {
+      win32::TraceFailure("not a device (a file on a disk)", ERROR_INVALID_FUNCTION);
+      device_.reset();
+      return false;
+    }
+    return true;
   }
 
   void Close() override {
