@@ -160,9 +160,11 @@ void ServerCore::OnCalibrationAdjust(uintptr_t action) {
   }
 }
 
-void ServerCore::OnKeyMessage() {
+void ServerCore::OnKeyMessage(KeyTransition key) {
   const RunStateValue state = engine_.runState;
   if (!run_state::IsCollectingCalibration(state)) return;
+  if (key == KeyTransition::Down) keyDownSinceCalibrationStart_ = true;
+  if (!keyDownSinceCalibrationStart_) return;
   ports_.shell.HideDialog();
   engine_.runState.CompareExchange(state, RunStateValue::CalibrationEnded);
 }
@@ -252,6 +254,7 @@ void ServerCore::RunShortcutAction(int code) {
 
 void ServerCore::StartCalibration() {
   if (!engine_.runState.CompareExchange(RunStateValue::Running, RunStateValue::CollectTarget1)) return;
+  keyDownSinceCalibrationStart_ = false;
   int32_t width = 0, height = 0;
   ports_.desktop.GetScreenSize(width, height);
   calibration_.ScreenX = width;

@@ -113,8 +113,10 @@ class ServerCore final : private ConnectionHooks,
   // The calibration adjustment message: 0 calibrates, 1 to 4 nudge the map by 5 units.
   void OnCalibrationAdjust(uintptr_t action);
   // A key pressed or released in the dialog, consumed before dispatch: while a target is collected,
-  // it cancels the calibration.
-  void OnKeyMessage();
+  // a key pressed cancels the calibration, and so does its release. A release alone, of a key
+  // pressed before the calibration screen came up (the Return that chose Calibrate in the menu),
+  // does not.
+  void OnKeyMessage(KeyTransition key);
   // The dialog's paint: the calibration screen while a target is collected, else the hold
   // indicator at the cursor, or the dialog hidden.
   void OnPaint(CalibrationCanvas& canvas);
@@ -184,6 +186,7 @@ class ServerCore final : private ConnectionHooks,
   const Menu builtInMenu_;
   bool autoRunEnabled_ = false;
   bool ending_ = false;
+  bool keyDownSinceCalibrationStart_ = false;
 
   // The tray icon record: both threads change it.
   std::mutex trayMutex_;

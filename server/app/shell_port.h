@@ -38,6 +38,9 @@ inline constexpr uint32_t kRightButtonDown = 0x0204;
 inline constexpr uint32_t kRightButtonUp = 0x0205;
 }  // namespace tray_message
 
+// A key message that reaches the dialog.
+enum class KeyTransition : uint8_t { Down, Up };
+
 struct AboutBoxTexts {
   UiText info;          // the copyright line (control 1002)
   std::string version;  // the version line (control 1003)

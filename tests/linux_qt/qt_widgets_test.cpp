@@ -107,7 +107,7 @@ TEST_F(QtWidgets, TheCalibrationDisplayDrawsEachTargetWhiteOnBlack) {
   int keys = 0;
   RunStateValue state = run_state::kCollectTarget1;
   CalibrationWindow window([&](CalibrationCanvas& canvas) { screen.Paint(state, calibration, texts, canvas); },
-                           [&] { ++keys; });
+                           [&](KeyTransition) { ++keys; });
   window.setGeometry(0, 0, 400, 300);
   for (int target = 0; target < 4; ++target) {
     SCOPED_TRACE(target);

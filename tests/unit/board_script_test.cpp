@@ -197,6 +197,7 @@ TEST(BoardScript, UiStatementsParseIntoTypedStatements) {
       {"message adjust 0", {.kind = MessageAdjust, .adjust = 0}},
       {"message adjust 4294967295", {.kind = MessageAdjust, .adjust = 4294967295u}},
       {"keypress", {.kind = KeyPress}},
+      {"keyrelease", {.kind = KeyRelease}},
       {"screen 1 65535", {.kind = Screen, .width = 1, .height = 65535}},
       {"setting TouchMode 1", {.kind = Setting, .name = "TouchMode", .value = "1"}},
       {"setting  DevicePath\t/dev/a   b ", {.kind = Setting, .name = "DevicePath", .value = "/dev/a b"}},

@@ -234,6 +234,9 @@ class Compiler {
     } else if (op == "keypress") {
       Arity(w, 1);
       ui.kind = UiKind::KeyPress;
+    } else if (op == "keyrelease") {
+      Arity(w, 1);
+      ui.kind = UiKind::KeyRelease;
     } else if (op == "screen") {
       Arity(w, 3);
       ui.kind = UiKind::Screen;

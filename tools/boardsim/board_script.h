@@ -45,7 +45,8 @@ enum class UiKind : uint8_t {
   Command,        // command NAME|ID: command, commandId
   MessageReload,  // message reload
   MessageAdjust,  // message adjust N: adjust
-  KeyPress,       // keypress
+  KeyPress,       // keypress: a key pressed and let go
+  KeyRelease,     // keyrelease: a key let go that was pressed before
   Screen,         // screen W H: width, height
   Setting,        // setting NAME VALUE...: name, value
   Tray,           // tray MESSAGE: trayMessage

@@ -231,7 +231,11 @@ class Replay final : public LoggingShell, public EffectObserver {
         break;
       case sim::UiKind::MessageReload: core_.OnReloadSettings(); break;
       case sim::UiKind::MessageAdjust: core_.OnCalibrationAdjust(ui.adjust); break;
-      case sim::UiKind::KeyPress: core_.OnKeyMessage(); break;
+      case sim::UiKind::KeyPress:
+        core_.OnKeyMessage(KeyTransition::Down);
+        core_.OnKeyMessage(KeyTransition::Up);
+        break;
+      case sim::UiKind::KeyRelease: core_.OnKeyMessage(KeyTransition::Up); break;
       case sim::UiKind::Screen: desktop_.SetScreenSize(ui.width, ui.height); break;
       case sim::UiKind::Setting: source_.Set(ui.name, ui.value); break;
       case sim::UiKind::Tray: core_.OnTrayNotify(kTrayIconId, ui.trayMessage); break;

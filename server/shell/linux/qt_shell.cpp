@@ -112,7 +112,7 @@ class QtShell final : public ShellPort {
           });
         }),
         picture_(picturePlatform_, threads_),
-        calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); }, [this] { core_->OnKeyMessage(); }) {
+        calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); }, [this](KeyTransition key) { core_->OnKeyMessage(key); }) {
     for (std::size_t i = 0; i < timers_.size(); ++i) {
       QObject::connect(&timers_[i], &QTimer::timeout, &context_,
                        [this, i] { core_->OnTimer(static_cast<DialogTimer>(i + 1)); });

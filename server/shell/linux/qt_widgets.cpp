@@ -116,7 +116,8 @@ void HoldIndicatorWindow::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, frame_);
 }
 
-CalibrationWindow::CalibrationWindow(std::function<void(CalibrationCanvas&)> paint, std::function<void()> key)
+CalibrationWindow::CalibrationWindow(std::function<void(CalibrationCanvas&)> paint,
+                                     std::function<void(KeyTransition)> key)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       paint_(std::move(paint)),
       key_(std::move(key)) {
@@ -132,8 +133,8 @@ void CalibrationWindow::paintEvent(QPaintEvent*) {
   paint_(canvas);
 }
 
-void CalibrationWindow::keyPressEvent(QKeyEvent*) { key_(); }
-void CalibrationWindow::keyReleaseEvent(QKeyEvent*) { key_(); }
+void CalibrationWindow::keyPressEvent(QKeyEvent*) { key_(KeyTransition::Down); }
+void CalibrationWindow::keyReleaseEvent(QKeyEvent*) { key_(KeyTransition::Up); }
 
 NoticeWindow::NoticeWindow() : QWidget(nullptr, kOverlayFlags) {
   setAttribute(Qt::WA_ShowWithoutActivating);

@@ -43,7 +43,7 @@ class HoldIndicatorWindow final : public QWidget {
 // Paints through the core, which draws on the canvas; a key pressed or released is passed on.
 class CalibrationWindow final : public QWidget {
  public:
-  CalibrationWindow(std::function<void(CalibrationCanvas&)> paint, std::function<void()> key);
+  CalibrationWindow(std::function<void(CalibrationCanvas&)> paint, std::function<void(KeyTransition)> key);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,7 +52,7 @@ class CalibrationWindow final : public QWidget {
 
  private:
   std::function<void(CalibrationCanvas&)> paint_;
-  std::function<void()> key_;
+  std::function<void(KeyTransition)> key_;
 };
 
 class NoticeWindow final : public QWidget {

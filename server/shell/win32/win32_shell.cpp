@@ -256,7 +256,7 @@ LRESULT CALLBACK Win32Shell::MessageFilter(int code, WPARAM wParam, LPARAM lPara
     const HWND dialog = shell->dialog_;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) &&
         (msg->hwnd == dialog || ::IsChild(dialog, msg->hwnd))) {
-      shell->core_->OnKeyMessage();
+      shell->core_->OnKeyMessage(msg->message == WM_KEYDOWN ? KeyTransition::Down : KeyTransition::Up);
       return 1;
     }
   }
