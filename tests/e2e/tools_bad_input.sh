@@ -1,9 +1,9 @@
 #!/bin/sh
 # The tools refuse what a new user might give them by mistake, with a message and exit status 1
 # (bad input) or 2 (bad usage), instead of running on it.
-# usage: tools_bad_input.sh BOARDSIM REPLAY SCRIPT
+# usage: tools_bad_input.sh BOARDSIM REPLAY SCRIPT PROBE
 set -u
-boardsim=$1 replay=$2 script=$3
+boardsim=$1 replay=$2 script=$3 probe=$4
 dir=$(mktemp -d)
 trap 'kill "$sim" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
 failures=0
@@ -25,6 +25,13 @@ expect 1 "cannot read $dir: it is a folder" "$boardsim" --listen "$dir/a.sock" "
 expect 1 "cannot read $dir/none" "$replay" "$dir/none"
 expect 2 "usage:" "$replay" --tail 9223372036854775807 "$script"
 expect 2 "usage:" "$replay" --tail 2592000001 "$script"
+
+# A regular file named as the device is not the board, and the handshake never reaches it.
+printf 'notes\n' >"$dir/notes.txt"
+expect 1 "connect failed: $dir/notes.txt is a file or a folder, not the board's device" \
+  "$probe" --device "$dir/notes.txt" --seconds 1
+[ "$(cat "$dir/notes.txt")" = notes ] || { echo "FAIL: the probe wrote into a file"; failures=$((failures + 1)); }
+expect 1 "connect failed: $dir/none: no such device" "$probe" --device "$dir/none" --seconds 1
 
 # A second simulator on the path of one that runs leaves that one's socket alone.
 "$boardsim" --listen "$dir/b.sock" "$script" &

@@ -2,6 +2,7 @@
 // plain device-like files. A few reads wait out their real 100 ms time-out: that is what they test.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -99,6 +100,27 @@ TEST(LinuxDevicePort, ClosedPeerOrMissingDeviceFailsAtOnce) {
   uint8_t buffer[32]{};
   EXPECT_EQ(link.Read(buffer, 32), 0);
   EXPECT_EQ(link.Write(buffer, 8), 0);
+}
+
+TEST(LinuxDevicePort, ARegularFileOrAPipeIsNotTheBoardAndIsNeverWritten) {
+  char path[] = "/tmp/qvx-not-a-board-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "notes", 5), 5);
+  ::close(fd);
+  auto port = MakeSystemDevicePort();
+  EXPECT_FALSE(port->Open(path));
+  char text[8] = {};
+  const int again = ::open(path, O_RDONLY);
+  EXPECT_EQ(::read(again, text, sizeof(text)), 5);
+  ::close(again);
+  EXPECT_STREQ(text, "notes");
+  ::unlink(path);
+
+  const std::string fifo = std::string(path) + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(MakeSystemDevicePort()->Open(fifo));
+  ::unlink(fifo.c_str());
 }
 
 TEST(LinuxDevicePort, CharacterDevicesOpenWithoutBeingASocket) {

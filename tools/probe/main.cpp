@@ -7,10 +7,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -208,6 +210,19 @@ class RateMeter {
   std::vector<uint32_t> intervals_;
 };
 
+// What a user can do something about: a path that names nothing or names a file, or a board that
+// is there but does not answer.
+std::string WhyNotConnected(const std::string& device, const qvx::BoardLink& link) {
+  if (link.IsConnected()) return "the device opened, but the board did not answer the connection's exchanges";
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(device, error);
+  if (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)) {
+    return device + " is a file or a folder, not the board's device (it is left as it is)";
+  }
+  if (status.type() == std::filesystem::file_type::not_found) return device + ": no such device";
+  return "cannot open " + device + " (not a device, in use, or refused)";
+}
+
 void PrintSample(const qvx::PenSample& s) {
   if (s.status == qvx::wire::kStatusMultiTouch) {
     std::printf("sample %02X %.2f %.2f %.2f %.2f %.2f\n", s.status, s.x, s.y, s.contactSize, s.x2, s.y2);
@@ -241,7 +256,7 @@ int main(int argc, char** argv) {
   qvx::BoardConnection connection(link, clock, runState, calibration, edgeKeys, startWhiteboard, hooks);
 
   if (!connection.ConnectBoard()) {
-    std::printf("connect failed\n");
+    std::printf("connect failed: %s\n", WhyNotConnected(options.device, link).c_str());
     std::fflush(stdout);
     return 1;
   }

@@ -49,6 +49,11 @@ class LinuxDevicePort final : public DevicePort {
       fd_ = ConnectSeqpacket(path);
     } else {
       fd_ = UniqueFd{::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+      // The path is a setting a user can point anywhere: a regular file (or a pipe, a folder) named
+      // by mistake must not be written by the handshake every 3 s. Only a device is the board; the
+      // check is on what was opened, before any write.
+      struct stat opened{};
+      if (fd_.valid() && (::fstat(fd_.get(), &opened) != 0 || !S_ISCHR(opened.st_mode))) fd_.reset();
     }
     return fd_.valid();
   }
