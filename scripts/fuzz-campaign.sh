@@ -4,7 +4,7 @@
 # the test command replays it on every run (scripts/test-all.sh starts each fuzzer on its corpus).
 # Prints each target's executions and coverage. A fault stops the campaign with the input that
 # caused it in the working folder.
-# usage: scripts/fuzz-campaign.sh HOURS
+# usage: scripts/fuzz-campaign.sh HOURS   (QVX_FUZZ_JOBS workers a target, default: every core)
 set -eu
 cd "$(dirname "$0")/.."
 hours=${1:?usage: scripts/fuzz-campaign.sh HOURS}
@@ -14,7 +14,7 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 targets=$(ls build/fuzz/tests/fuzz/fuzz_* | grep -v '\.' )
 count=$(echo "$targets" | wc -l)
 seconds=$(awk -v h="$hours" -v n="$count" 'BEGIN { printf "%d", h * 3600 / n }')
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QVX_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 for program in $targets; do
   target=$(basename "$program")
   work="build/fuzz/campaign/$target"
