@@ -1,0 +1,159 @@
+#!/bin/sh
+# QVX_Setup.exe under Wine, in a fresh prefix on the X server of xvfb-run, as a technician runs it:
+# /S installs the files, the Start-menu shortcuts, the Add or Remove Programs entry and the start at
+# logon; the installed server shows its tray icon and saves the user's calibration file; while it
+# runs neither the installer nor the uninstaller touches its files; after its Exit the uninstaller,
+# silent too, leaves nothing of the install but that calibration file.
+# usage: win32_setup.sh BUILD_DIR SETUP_EXE VERSION ARTIFACTS (absolute paths)
+# Exit 77 (skipped) without makensis's output or the X tools; scripts/install-deps.sh installs them.
+set -eu
+build=$1 setup=$2 version=$3 artifacts=$4
+if [ -z "${QVX_SETUP_DISPLAY:-}" ]; then
+  [ -f "$setup" ] || { echo "SKIP: no $setup (makensis missing: scripts/install-deps.sh)"; exit 77; }
+  for tool in xvfb-run xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+  done
+  exec xvfb-run -a -s "-screen 0 1024x768x24" env QVX_SETUP_DISPLAY=1 sh "$0" "$@"
+fi
+helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
+convert=/usr/bin/convert import=/usr/bin/import
+
+work="$build/wine-setup"
+rm -rf "$work"
+mkdir -p "$work/home" "$artifacts"
+# winemenubuilder would turn the shortcuts into desktop entries in HOME: the test reads the .lnk files.
+export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+pids=""
+cleanup() {
+  for p in $pids; do kill "$p" 2>/dev/null || true; done
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+fail() { echo "FAIL: $*"; exit 1; }
+note() { echo "$*"; }
+wine_bg() { wine "$@" </dev/null >>"$work/wine.out" 2>&1 & pids="$pids $!"; last_pid=$!; }
+wine_fg() {
+  status=0
+  wine "$@" </dev/null >"$work/fg.out" 2>>"$work/wine.out" || status=$?
+  tr -d '\r' <"$work/fg.out"
+  return "$status"
+}
+wait_for() {  # SECONDS COMMAND...: polls the command every 0.1 s
+  limit=$(( $1 * 10 )); shift
+  i=0
+  until "$@"; do
+    i=$((i + 1))
+    [ "$i" -lt "$limit" ] || return 1
+    sleep 0.1
+  done
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# reg query in the 32-bit view (or VIEW): the value's data, exit 1 when it is missing.
+reg_value() {  # KEY NAME [VIEW]
+  wine_fg reg query "$1" /v "$2" "/reg:${3:-32}" >"$work/reg.txt" 2>/dev/null || return 1
+  sed -n "s/^ *$2 *REG_[A-Z_]* *//p" "$work/reg.txt"
+}
+
+drive_c="$WINEPREFIX/drive_c"
+prog="$drive_c/Program Files/QVX Server"
+prog_win='C:\Program Files\QVX Server'
+menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/QVX Server"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QVX Server'
+run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+cfg="$HOME/Velmora Files/qvx.cfg"  # the prefix's Documents folder is HOME
+
+wineboot -i </dev/null >/dev/null 2>&1 || true
+wine_fg reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+
+# --- the silent install
+started=$(date +%s%3N)
+wine_fg "$setup" /S >/dev/null || fail "QVX_Setup.exe /S failed with status $?"
+note "QVX_Setup.exe /S took $(( $(date +%s%3N) - started )) ms"
+for file in QVX_Server.exe Deutsch.lng Driver/Portwright.exe Driver/VelmoraDevice.inf Uninstall.exe; do
+  [ -f "$prog/$file" ] || fail "$file was not installed"
+done
+[ -d "$prog/Setting" ] || fail "the Setting folder was not made"
+cmp -s "$prog/Deutsch.lng" "$(dirname "$0")/../../packaging/windows/Deutsch.lng" || fail "Deutsch.lng changed on the way"
+# A shortcut names its target in its link information, in one of the two encodings.
+links_to() { tr -d '\000' <"$1" | grep -a -q -F "$2"; }
+[ -f "$menu/QVX Server.lnk" ] || fail "no Start-menu shortcut for the server"
+links_to "$menu/QVX Server.lnk" "$prog_win\\QVX_Server.exe" || fail "the server's shortcut names another target"
+[ -f "$menu/Board driver installer.lnk" ] || fail "no Start-menu shortcut for the driver installer"
+links_to "$menu/Board driver installer.lnk" "$prog_win\\Driver\\Portwright.exe" ||
+  fail "the driver installer's shortcut names another target"
+# Add or Remove Programs, in the 32-bit view only.
+[ "$(reg_value "$uninstall_key" DisplayName)" = "QVX Server" ] || fail "no uninstall entry: $(cat "$work/reg.txt")"
+[ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ] || fail "the entry's version is not $version"
+[ "$(reg_value "$uninstall_key" UninstallString)" = "\"$prog_win\\Uninstall.exe\"" ] ||
+  fail "the entry's uninstall command: $(cat "$work/reg.txt")"
+[ "$(reg_value "$uninstall_key" QuietUninstallString)" = "\"$prog_win\\Uninstall.exe\" /S" ] ||
+  fail "the entry's silent uninstall command: $(cat "$work/reg.txt")"
+reg_value "$uninstall_key" DisplayName 64 >/dev/null && fail "the uninstall entry is in the 64-bit view"
+# The start at logon: the value the server's AutoRun writes.
+[ "$(reg_value "$run_key" "Velmora Server")" = "\"$prog_win\\QVX_Server.exe\"" ] ||
+  fail "the Run value is not the quoted path: $(cat "$work/reg.txt")"
+note "installed: files, shortcuts, uninstall entry, Run value"
+
+# --- the installed programs
+trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
+  --transparent false </dev/null >/dev/null 2>&1 &
+pids="$pids $!"
+wait_for 10 xdotool search --onlyvisible --name '^panel$' >/dev/null || fail "the tray host did not start"
+eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^panel$' | head -1)" |
+  sed -n 's/^X=/tray_x=/p; s/^Y=/tray_y=/p; s/^WIDTH=/tray_w=/p; s/^HEIGHT=/tray_h=/p')"
+# The disconnected icon's red cross in the tray host: no board is plugged in here.
+tray_red_pixels() {
+  $import -window root "$artifacts/tray.png"
+  $convert "$artifacts/tray.png" -crop "${tray_w}x${tray_h}+$tray_x+$tray_y" +repage -depth 8 txt:- |
+    awk -F'[(),]' 'NR > 1 && $3 > $4 + 80 && $3 > $5 + 80 { n++ } END { print n + 0 }'
+}
+wine_bg "$prog/QVX_Server.exe"
+server_pid=$last_pid
+wait_for 30 eval '[ "$(tray_red_pixels)" -ge 4 ]' || fail "the installed server showed no tray icon"
+box=$(wine_fg "$helper" answer Server 20) || fail "no start-up box"
+[ "$box" = "Setting be changed,Recalibrate!" ] || fail "start-up box said: $box"
+# WM_COMMAND 32770 flips the hide-mouse flag and saves it: the user's calibration file now exists.
+wine_fg "$helper" post QVX_Server 0x0111 32770 || fail "no window titled QVX_Server"
+wait_for 5 eval '[ -f "$cfg" ] && tr -d "\r" <"$cfg" | grep -qx "ShortCutKeys=1"' || fail "the server saved no calibration file"
+cp "$cfg" "$work/qvx.cfg.saved"
+note "the installed server runs: tray icon, start-up box, calibration file saved"
+
+# While it runs, neither an install over it nor an uninstall replaces or removes its files.
+cp "$prog/QVX_Server.exe" "$work/server.before"
+status=0
+wine_fg "$setup" /S >/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "QVX_Setup.exe /S over the running server ended with status $status, not 2"
+status=0
+# In place (_?=), so its status is its own; the path after _?= must reach it unquoted, which only
+# cmd's command line allows.
+(cd "$prog" && wine_fg cmd /c "Uninstall.exe /S _?=$prog_win" >/dev/null) || status=$?
+[ "$status" -eq 2 ] || fail "the uninstaller beside the running server ended with status $status, not 2"
+cmp -s "$prog/QVX_Server.exe" "$work/server.before" || fail "the running server's file was replaced"
+[ -f "$prog/Uninstall.exe" ] && [ -n "$(reg_value "$uninstall_key" DisplayName)" ] ||
+  fail "the uninstaller removed something while the server ran"
+note "install and uninstall refused while the server runs"
+
+wine_fg "$helper" post QVX_Server 0x0111 32774 || fail "no window titled QVX_Server"
+wait_for 5 ended "$server_pid" || fail "Exit did not end the installed server"
+wait_for 3 eval '[ "$(tray_red_pixels)" -eq 0 ]' || fail "the tray icon stayed after Exit"
+
+wine_bg "$prog/Driver/Portwright.exe"
+text=$(wine_fg "$helper" answer Portwright 20) || fail "the installed Portwright showed no box"
+[ "$text" = "Usb driver install successed!" ] || fail "the installed Portwright said: $text"
+wait_for 5 ended "$last_pid" || fail "Portwright did not end after its box"
+note "the installed Portwright found its driver package"
+
+# --- the silent uninstall. It runs from a copy of itself in the temporary folder, so the first
+# process ends at once: the install folder's going is awaited.
+wine_fg "$prog/Uninstall.exe" /S >/dev/null || fail "Uninstall.exe /S failed with status $?"
+wait_for 30 eval '[ ! -e "$prog" ]' || fail "the install folder stayed: $(find "$prog" | head -20)"
+[ ! -e "$menu" ] || fail "the Start-menu folder stayed: $(ls "$menu")"
+reg_value "$uninstall_key" DisplayName >/dev/null && fail "the uninstall entry stayed"
+reg_value "$run_key" "Velmora Server" >/dev/null && fail "the Run value stayed"
+cmp -s "$cfg" "$work/qvx.cfg.saved" || fail "the user's calibration file did not stay as it was"
+note "uninstalled: nothing left but the user's calibration file"
+echo "PASS: setup"
