@@ -1,7 +1,7 @@
 #!/bin/sh
 # Every test on a fresh Debian machine: installs what is needed, then builds and tests the native,
-# sanitizer (ASan+UBSan, TSan) and Windows (mingw-w64, under Wine) presets, and runs each fuzzer
-# for a bounded time.
+# sanitizer (ASan+UBSan, TSan) and Windows (mingw-w64, under Wine) presets, makes the Debian package
+# and installs, uses and removes it on this machine, and runs each fuzzer for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
@@ -22,6 +22,10 @@ setarch "$(uname -m)" -R true 2>/dev/null && norandom="setarch $(uname -m) -R"
 
 run_preset native
 build/native/bench/qvx_engine_bench --benchmark_min_time=0.2
+echo "=== deb ==="
+rm -f build/native/qvx-server_*.deb
+cpack --preset native >/dev/null
+tests/packaging/deb_test.sh build/native/qvx-server_*_*.deb
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_preset asan
 echo "=== tsan ==="
 cmake --preset tsan >/dev/null
