@@ -1,5 +1,7 @@
 #include "app/shortcut_actions.h"
 
+#include "common/debug_log.h"
+
 #include <optional>
 #include <utility>
 
@@ -58,6 +60,7 @@ void ShortcutActions::TypeShortcut(int code) {
   const std::optional<TypedShortcut> shortcut = TypedShortcutFor(code);
   if (!shortcut) return;
   // The keys go to whatever has the focus; nothing checks that it is still the screen window.
+  QVX_DEBUG_LOG("inject keys Ctrl+%c for shortcut %d", shortcut->letter, code);
   input_.SendKey(kVkControl, 0, 0);
   input_.SendKey(shortcut->letter, 0, 0);
   input_.SendKey(shortcut->letter, 0, key_flags::kKeyUp);

@@ -1,5 +1,7 @@
 #include "board/board_connection.h"
 
+#include "common/debug_log.h"
+
 namespace qvx {
 
 BoardConnection::BoardConnection(BoardLink& link, Clock& clock, RunState& runState,
@@ -18,6 +20,7 @@ bool BoardConnection::Exchange(wire::BoardCommand command, wire::Block& buffer) 
   buffer.fill(0);
   const wire::CommandPacket packet = wire::BuildCommand(command);
   for (size_t i = 0; i < packet.size(); ++i) buffer[i] = packet[i];
+  QVX_DEBUG_LOG_BYTES("command", buffer.data(), static_cast<size_t>(wire::kCommandSize));
   if (link_.Write(buffer.data(), wire::kCommandSize) != wire::kCommandSize) return false;
 
   // Stray pen reports and damaged replies are skipped until the window closes. The buffer is not
@@ -25,8 +28,12 @@ bool BoardConnection::Exchange(wire::BoardCommand command, wire::Block& buffer) 
   const uint32_t t0 = clock_.GetTickCount();
   while (clock_.GetTickCount() - t0 < kReplyWindowMs) {
     const int n = link_.Read(buffer.data(), wire::kReportSize);
-    if (wire::IsValidReply(command, buffer, n)) return true;
+    if (wire::IsValidReply(command, buffer, n)) {
+      QVX_DEBUG_LOG_BYTES("reply", buffer.data(), static_cast<size_t>(n));
+      return true;
+    }
   }
+  QVX_DEBUG_LOG("no reply to command %02X within %u ms", static_cast<unsigned>(command), kReplyWindowMs);
   return false;
 }
 
@@ -80,16 +87,31 @@ bool BoardConnection::ConnectBoard() {
     link_.Close();
     clock_.Sleep(kRetryPauseMs);
   }
-  if (link_.Open() == 0) return false;
+  QVX_DEBUG_LOG("connect: opening the device");
+  if (link_.Open() == 0) {
+    QVX_DEBUG_LOG("connect: the device did not open");
+    return false;
+  }
   if (!Handshake()) {
     clock_.Sleep(kRetryPauseMs);
-    if (!Handshake()) return false;
+    if (!Handshake()) {
+      QVX_DEBUG_LOG("connect: no handshake, twice");
+      return false;
+    }
   }
   calibration_.LenX = 0;
   calibration_.LenY = 0;
   calibration_.AD = 0;
-  if (!QueryBoardExtent()) return false;
-  if (!QueryAdValue()) return false;
+  if (!QueryBoardExtent()) {
+    QVX_DEBUG_LOG("connect: no usable extent (%d %d)", calibration_.LenX.Load(), calibration_.LenY.Load());
+    return false;
+  }
+  if (!QueryAdValue()) {
+    QVX_DEBUG_LOG("connect: no AD value");
+    return false;
+  }
+  QVX_DEBUG_LOG("connect: connected, extent %d %d, AD %d", calibration_.LenX.Load(), calibration_.LenY.Load(),
+                calibration_.AD.Load());
   runState_ = run_state::kRunning;
   hooks_.EnableCalibrateItem();
   hooks_.StartWorker();

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/debug_log.h"
+
 namespace qvx {
 
 // The numbers are the ones the dialog's byte held (3 was never used); the replay prints them.
@@ -78,6 +80,7 @@ class RunState {
 
  private:
   void Notify(RunStateValue v) {
+    QVX_DEBUG_LOG("state %d", run_state::Number(v));
     if (observer_ != nullptr) observer_->RunStateChanged(v);
   }
 

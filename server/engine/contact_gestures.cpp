@@ -1,5 +1,7 @@
 #include "engine/contact_gestures.h"
 
+#include "common/debug_log.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -104,11 +106,13 @@ bool ContactGestures::Step(uint8_t vk, int32_t steps) {
 
 void ContactGestures::SendTapped(uint8_t vk) {
   // The key-up follows at once so that the key is never left held and auto-repeating.
+  QVX_DEBUG_LOG("inject key %02X %02X down and up", vk, gesture_key::kSwipeScanCode);
   input_.SendKey(vk, gesture_key::kSwipeScanCode, key_flags::kExtendedKey);
   input_.SendKey(vk, gesture_key::kSwipeScanCode, key_flags::kExtendedKey | key_flags::kKeyUp);
 }
 
 void ContactGestures::SendPressed(uint8_t vk) {
+  QVX_DEBUG_LOG("inject key %02X down and up", vk);
   input_.SendKey(vk, 0, 0);
   input_.SendKey(vk, 0, key_flags::kKeyUp);
 }

@@ -1,5 +1,7 @@
 #include "engine/pointer_injector.h"
 
+#include "common/debug_log.h"
+
 #include <cstdlib>
 #include <limits>
 
@@ -182,6 +184,7 @@ void PointerInjector::Send(uint32_t flags, AbsolutePoint p) {
   if (flags == 0) return;
   if ((flags & mouse_flags::kLeftDown) != 0) leftHeld_ = true;
   if ((flags & mouse_flags::kLeftUp) != 0) leftHeld_ = false;
+  QVX_DEBUG_LOG("inject mouse %04X %d %d", flags, p.x, p.y);
   input_.SendMouse(flags, p.x, p.y);
 }
 
