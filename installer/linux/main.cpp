@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "package_path.h"
+#include "qvx_version.h"
 #include "udev_install.h"
 
 #if PORTWRIGHT_HAVE_QT
@@ -54,9 +57,41 @@ void Show(int& argc, char** argv, const std::string& caption, const char* text) 
   std::printf("%s\n", text);
 }
 
+constexpr const char* kUsage = "usage: portwright [--help] [--version]\n";
+
+// Options only explain the program; with none it installs. Null: run; else the exit status.
+std::optional<int> HandleOptions(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  const std::string_view arg = argv[1];
+  if (arg == "--help" && argc == 2) {
+    std::printf(
+        "%s"
+        "Installs the board's udev rule %s, found beside the program, into /etc/udev/rules.d/ and reloads\n"
+        "udev; says \"%s\" or \"%s\" (in a message box on a display).\n"
+        "%s moves the destination root, as DESTDIR does; udev is then not reloaded.\n"
+        "\n"
+        "  --help      print this help and exit\n"
+        "  --version   print the version and exit\n"
+        "\n"
+        "Exit status: 0 (the outcome is in the text shown), 2 bad usage.\n",
+        kUsage, portwright::kRuleName + 1, portwright::OutcomeText(true), portwright::OutcomeText(false),
+        portwright::kDestinationRootVariable);
+    return 0;
+  }
+  if (arg == "--version" && argc == 2) {
+    std::printf("portwright %s\n", kQvxVersion);
+    return 0;
+  }
+  const std::string why = arg == "--help" || arg == "--version" ? "nothing may follow " + std::string(arg)
+                                                                 : "unknown option " + std::string(arg);
+  std::fprintf(stderr, "%sportwright: %s\n", kUsage, why.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = HandleOptions(argc, argv)) return *status;
   const std::string module = ModulePath();
   bool installed = false;
   if (!module.empty()) {

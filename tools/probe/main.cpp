@@ -21,9 +21,11 @@
 #include "board/wire_format.h"
 #include "calibration/calibration_data.h"
 #include "engine/pen_report_decoder.h"
+#include "common/debug_log.h"
 #include "common/run_state.h"
 #include "platform/clock.h"
 #include "platform/device_port.h"
+#include "qvx_version.h"
 
 namespace {
 
@@ -34,12 +36,35 @@ struct Options {
   double seconds = -1.0;  // no limit
   std::string record;     // empty: nothing recorded
   bool rate = false;
+  bool verbose = false;
 };
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: qvx_probe [--device PATH] [--npos N] [--count N] [--seconds S] [--record FILE] [--rate]\n");
+constexpr const char* kUsage =
+    "usage: qvx_probe [--device PATH] [--npos N] [--count N] [--seconds S] [--record FILE] [--rate]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "%sqvx_probe: %s\n", kUsage, why.c_str());
   return 2;
+}
+
+void PrintHelp() {
+  std::printf("%s", kUsage);
+  std::printf(
+      "Opens the board's device, runs the connection exchanges (handshake, extent, AD), then prints each\n"
+      "report the board sends until --count samples or --seconds have passed (neither: until interrupted).\n"
+      "\n"
+      "  --device PATH   the board's device (default %s)\n"
+      "  --npos N        the board orientation applied to the positions, 1 to 8 (default 1)\n"
+      "  --count N       stop after N samples\n"
+      "  --seconds S     stop after S seconds\n"
+      "  --record FILE   also write what the board sends as a board script, for the simulator and the replay\n"
+      "  --rate          print the reports of each second and their intervals in place of the samples\n"
+      "  --verbose       log the connection steps and the replies on standard error (or QVX_LOG=debug)\n"
+      "  --help          print this help and exit\n"
+      "  --version       print the version and exit\n"
+      "\n"
+      "Exit status: 0 done, 1 the board could not be connected or the record not written, 2 bad usage.\n",
+      qvx::DefaultDevicePath());
 }
 
 bool ParseNumber(std::string_view text, long long lo, long long hi, long long& out) {
@@ -48,37 +73,49 @@ bool ParseNumber(std::string_view text, long long lo, long long hi, long long& o
   return ec == std::errc() && ptr == end && out >= lo && out <= hi;
 }
 
-bool ParseOptions(int argc, char** argv, Options& o) {
+enum class Parsed : uint8_t { Run, Help, Version, Bad };
+
+// `why` says what was wrong when the result is Bad.
+Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
-    if (flag == "--rate") {
-      o.rate = true;
+    if (flag == "--help") return Parsed::Help;
+    if (flag == "--version") return Parsed::Version;
+    if (flag == "--rate" || flag == "--verbose") {
+      (flag == "--rate" ? o.rate : o.verbose) = true;
       continue;
     }
-    if (i + 1 >= argc) return false;
+    if (flag != "--device" && flag != "--npos" && flag != "--count" && flag != "--record" && flag != "--seconds") {
+      why = "unknown option " + std::string(flag);
+      return Parsed::Bad;
+    }
+    if (i + 1 >= argc) {
+      why = std::string(flag) + " needs a value";
+      return Parsed::Bad;
+    }
     const std::string_view value = argv[++i];
+    why = "bad value for " + std::string(flag) + ": " + std::string(value);
     long long n = 0;
     if (flag == "--device") {
       o.device = std::string(value);
     } else if (flag == "--npos") {
-      if (!ParseNumber(value, 0, 255, n)) return false;
+      if (!ParseNumber(value, 0, 255, n)) return Parsed::Bad;
       o.npos = static_cast<int>(n);
     } else if (flag == "--count") {
-      if (!ParseNumber(value, 0, 1LL << 40, n)) return false;
+      if (!ParseNumber(value, 0, 1LL << 40, n)) return Parsed::Bad;
       o.count = n;
     } else if (flag == "--record") {
       o.record = std::string(value);
-      if (o.record.empty()) return false;
-    } else if (flag == "--seconds") {
+      if (o.record.empty()) return Parsed::Bad;
+    } else {
       char* end = nullptr;
       const std::string copy(value);
       o.seconds = std::strtod(copy.c_str(), &end);
-      if (end == copy.c_str() || *end != '\0' || !(o.seconds >= 0.0)) return false;
-    } else {
-      return false;
+      if (end == copy.c_str() || *end != '\0' || !(o.seconds >= 0.0)) return Parsed::Bad;
     }
   }
-  return true;
+  why.clear();
+  return Parsed::Run;
 }
 
 class PrintingShortcuts final : public qvx::ShortcutSink {
@@ -236,7 +273,22 @@ void PrintSample(const qvx::PenSample& s) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) return Usage();
+  std::string why;
+  switch (ParseOptions(argc, argv, options, why)) {
+    case Parsed::Help:
+      PrintHelp();
+      return 0;
+    case Parsed::Version:
+      std::printf("qvx_probe %s\n", kQvxVersion);
+      return 0;
+    case Parsed::Bad:
+      return Usage(why);
+    case Parsed::Run:
+      break;
+  }
+  static qvx::debug_log::StreamSink debugSink(stderr);
+  if (options.verbose || qvx::debug_log::RequestedBy(std::getenv("QVX_LOG"))) qvx::debug_log::TurnOn(&debugSink);
+  QVX_DEBUG_LOG("qvx_probe %s on %s", kQvxVersion, options.device.c_str());
 
   qvx::Clock& clock = qvx::SystemClock();
   std::unique_ptr<qvx::DevicePort> systemPort = qvx::MakeSystemDevicePort();

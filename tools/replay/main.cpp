@@ -10,6 +10,7 @@
 
 #include "board_script.h"
 #include "memory_settings_source.h"
+#include "qvx_version.h"
 #include "replay.h"
 #include "script_file.h"
 #include "settings/settings_source.h"
@@ -17,11 +18,36 @@
 namespace qvx::replay {
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--tick0 N] [--tail MS]\n"
-               "                  [--program-dir DIR] [--user-lang ID] [--tips] [--autorun present|refused] SCRIPT\n");
+constexpr const char* kUsage =
+    "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--tick0 N] [--tail MS]\n"
+    "                  [--program-dir DIR] [--user-lang ID] [--tips] [--autorun present|refused] SCRIPT\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "%sqvx_replay: %s\n", kUsage, why.c_str());
   return 2;
+}
+
+void PrintHelp() {
+  std::printf(
+      "%s"
+      "Runs the server on a virtual clock against a board played from SCRIPT and prints every effect,\n"
+      "one line each, with its virtual time in ms.\n"
+      "\n"
+      "  --settings FILE        the settings key's values at start, from an INI file\n"
+      "  --cfg FILE             the calibration file to load at start and to save (default: none)\n"
+      "  --screen WxH           the screen size in pixels (default 1024x768)\n"
+      "  --tick0 N              GetTickCount at the start (default 0)\n"
+      "  --tail MS              the Exit command this long after the script's last statement (default 3000)\n"
+      "  --program-dir DIR      a folder standing for the program's: its *.lng files\n"
+      "  --user-lang ID         the user's default language identifier (default 1033)\n"
+      "  --tips                 also print the tray tip\n"
+      "  --autorun present      the Run value is there at start\n"
+      "  --autorun refused      writes of the Run value are refused\n"
+      "  --help                 print this help and exit\n"
+      "  --version              print the version and exit\n"
+      "\n"
+      "Exit status: 0 played, 1 SCRIPT or the settings could not be read, 2 bad usage.\n",
+      kUsage);
 }
 
 template <typename T>
@@ -60,30 +86,66 @@ bool ParseOption(std::string_view flag, std::string_view value, Options& o) {
   return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options& o) {
-  int i = 1;
-  while (i < argc - 1) {
-    const std::string_view flag = argv[i];
-    if (flag == "--tips") {
-      o.tips = true;
-      ++i;
-      continue;
-    }
-    if (i + 1 >= argc - 1 || !ParseOption(flag, argv[i + 1], o)) return false;
-    i += 2;
+bool TakesValue(std::string_view flag) {
+  for (const char* known : {"--settings", "--cfg", "--screen", "--tick0", "--tail", "--program-dir", "--user-lang",
+                            "--autorun"}) {
+    if (flag == known) return true;
   }
-  if (i != argc - 1) return false;
-  o.script = argv[i];
-  return true;
+  return false;
 }
 
+enum class Parsed : uint8_t { Run, Help, Version, Bad };
+
+// Options, then SCRIPT as the last argument; `why` says what was wrong when the result is Bad.
+Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") return Parsed::Help;
+    if (arg == "--version") return Parsed::Version;
+    if (arg == "--tips") {
+      o.tips = true;
+    } else if (TakesValue(arg)) {
+      if (i + 1 >= argc) {
+        why = std::string(arg) + " needs a value";
+        return Parsed::Bad;
+      }
+      const std::string_view value = argv[++i];
+      if (!ParseOption(arg, value, o)) {
+        why = "bad value for " + std::string(arg) + ": " + std::string(value);
+        return Parsed::Bad;
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      why = "unknown option " + std::string(arg);
+      return Parsed::Bad;
+    } else if (i != argc - 1) {
+      why = "SCRIPT must come last, once: " + std::string(arg);
+      return Parsed::Bad;
+    } else {
+      o.script = arg;
+      return Parsed::Run;
+    }
+  }
+  why = "no SCRIPT";
+  return Parsed::Bad;
+}
 
 }  // namespace
 
 int Main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) return Usage();
   std::string why;
+  switch (ParseOptions(argc, argv, options, why)) {
+    case Parsed::Help:
+      PrintHelp();
+      return 0;
+    case Parsed::Version:
+      std::printf("qvx_replay %s\n", kQvxVersion);
+      return 0;
+    case Parsed::Bad:
+      return Usage(why);
+    case Parsed::Run:
+      break;
+  }
   const std::optional<std::string> text = sim::ReadTextFile(options.script, why);
   if (!text) {
     std::fprintf(stderr, "qvx_replay: cannot read %s: %s\n", options.script.c_str(), why.c_str());

@@ -18,6 +18,7 @@
 #include "app/tray_menu.h"
 #include "app/worker_runner.h"
 #include "calibration/calibration_store.h"
+#include "common/debug_log.h"
 #include "platform/clock.h"
 #include "platform/device_port.h"
 #include "platform/documents_folder.h"
@@ -35,6 +36,7 @@
 #include "platform/thread_priority.h"
 #include "platform/program_folder.h"
 #include "settings/settings_source.h"
+#include "qvx_version.h"
 
 namespace qvx {
 namespace {
@@ -113,9 +115,32 @@ class LogShell final : public LoggingShell, public EffectObserver {
   bool ended_ = false;
 };
 
-int Usage() {
-  std::fprintf(stderr, "usage: qvx_server [--settings FILE] [--input uinput|xtest|log]\n");
+constexpr const char* kUsage = "usage: qvx_server [--settings FILE] [--input uinput|xtest|log]\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "%sqvx_server: %s\n", kUsage, why.c_str());
   return 2;
+}
+
+void PrintHelp() {
+  std::printf(
+      "%s"
+      "The whiteboard's server: reads the board's pen reports and turns them into mouse and keyboard input.\n"
+      "With a display it lives in the system tray; with none it prints what it would show.\n"
+      "\n"
+      "  --settings FILE   the settings file (default: qvx/QVX_Server.ini in $XDG_CONFIG_HOME, then $XDG_CONFIG_DIRS)\n"
+      "  --input uinput    inject through a virtual device on /dev/uinput (X11 and Wayland)\n"
+      "  --input xtest     inject through the X display's XTEST extension\n"
+      "  --input log       print the events, inject nothing\n"
+      "                    (default: with a display uinput, else XTest on X11, else the log; with none the log)\n"
+      "  --verbose         log the connection steps, replies, state changes and injected events with their\n"
+      "                    time on standard error (or QVX_LOG=debug)\n"
+      "  --help            print this help and exit\n"
+      "  --version         print the version and exit\n"
+      "\n"
+      "SIGHUP reloads the settings; SIGINT or SIGTERM ends the program.\n"
+      "Exit status: 0 ended (or another copy runs), 1 the input asked for cannot be had, 2 bad usage.\n",
+      kUsage);
 }
 
 enum class InputChoice : uint8_t { Automatic, Uinput, XTest, Log };
@@ -183,22 +208,39 @@ std::unique_ptr<InputPort> OpenInput(InputChoice choice, EffectLog& log) {
 int ServerMain(int argc, char** argv) {
   std::string settingsFile;
   InputChoice inputChoice = InputChoice::Automatic;
-  for (int i = 1; i < argc; i += 2) {
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string_view option(argv[i]);
-    if (i + 1 >= argc) return Usage();
-    const std::string_view value(argv[i + 1]);
+    if (option == "--help") {
+      PrintHelp();
+      return 0;
+    }
+    if (option == "--version") {
+      std::printf("qvx_server %s\n", kQvxVersion);
+      return 0;
+    }
+    if (option == "--verbose") {
+      verbose = true;
+      continue;
+    }
+    if (option != "--settings" && option != "--input") return Usage("unknown option " + std::string(option));
+    if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
+    const std::string_view value(argv[++i]);
     if (option == "--settings") {
-      settingsFile = argv[i + 1];
-    } else if (option == "--input" && value == "uinput") {
+      settingsFile = value;
+    } else if (value == "uinput") {
       inputChoice = InputChoice::Uinput;
-    } else if (option == "--input" && value == "xtest") {
+    } else if (value == "xtest") {
       inputChoice = InputChoice::XTest;
-    } else if (option == "--input" && value == "log") {
+    } else if (value == "log") {
       inputChoice = InputChoice::Log;
     } else {
-      return Usage();
+      return Usage("--input takes uinput, xtest or log, not " + std::string(value));
     }
   }
+  static debug_log::StreamSink debugSink(stderr);
+  if (verbose || debug_log::RequestedBy(std::getenv("QVX_LOG"))) debug_log::TurnOn(&debugSink);
+  QVX_DEBUG_LOG("qvx_server %s started", kQvxVersion);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallExitSignals();
   InstallReloadSignalHandler();

@@ -1,14 +1,19 @@
 // QVX_Server.exe: the application object's start-up (language, priority, the one copy), then the
 // main dialog run modally for the rest of the process's life, composed of the portable core, the
 // Windows platform and this shell.
+#include <windows.h>
 #include <objbase.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/server_application.h"
 #include "app/server_core.h"
 #include "app/worker_runner.h"
 #include "calibration/calibration_store.h"
+#include "common/debug_log.h"
 #include "platform/clock.h"
 #include "platform/device_port.h"
 #include "platform/documents_folder.h"
@@ -17,10 +22,27 @@
 #include "platform/program_folder.h"
 #include "platform/thread_priority.h"
 #include "platform/win32/win32_ports.h"
+#include "qvx_version.h"
 #include "settings/settings_source.h"
 #include "shell/win32/win32_shell.h"
 
 namespace qvx::win32 {
+namespace {
+
+// The program has no command line: QVX_LOG=debug turns the support log on, in a file beside the
+// calibration file. Appended to, so a run that ended badly keeps its log for the next one.
+void TurnOnDebugLogWhenAsked(const CalibrationFilePlace& calibrationFile) {
+  if (!debug_log::RequestedBy(std::getenv("QVX_LOG")) || calibrationFile.folder.empty()) return;
+  ::CreateDirectoryA(calibrationFile.folder.c_str(), nullptr);  // present already, most often
+  const std::string path = calibrationFile.folder + "\\qvx_debug.log";
+  std::FILE* file = std::fopen(path.c_str(), "a");
+  if (file == nullptr) return;
+  static debug_log::StreamSink sink(file);  // open until the process ends: the worker may log to the last
+  debug_log::TurnOn(&sink);
+  QVX_DEBUG_LOG("QVX_Server.exe %s started", kQvxVersion);
+}
+
+}  // namespace
 
 int ServerMain(HINSTANCE instance) {
   // The UI thread loads and renders the hold indicator's picture, which needs COM on real Windows.
@@ -28,6 +50,7 @@ int ServerMain(HINSTANCE instance) {
 
   const PathRules rules = SystemPathRules();
   const CalibrationFilePlace calibrationFile = CalibrationFileInDocuments(DocumentsFolder(), rules);
+  TurnOnDebugLogWhenAsked(calibrationFile);
   ServerApplication application(
       ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), SystemProcess(), rules});
   if (application.InitInstance()) {

@@ -1,0 +1,67 @@
+#!/bin/sh
+# QVX_Server.exe's debug log under Wine and xvfb-run: with QVX_LOG=debug the program, which has no
+# command line, appends the log to "Velmora Files\qvx_debug.log" in the documents folder: its start
+# line with the version, the connection's steps and replies, the RunState change and a tap's
+# injected events, each after its time in ms.
+# usage: win32_debug_log.sh BUILD_DIR SCRIPT VERSION (absolute paths)
+# Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
+set -eu
+build=$1 script=$2 version=$3
+if [ -z "${QVX_E2E_DISPLAY:-}" ]; then
+  for tool in xvfb-run wine wineserver; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+  done
+  exec xvfb-run -a -s "-screen 0 1024x768x24" env QVX_E2E_DISPLAY=1 sh "$0" "$@"
+fi
+server="$build/server/shell/win32/QVX_Server.exe"
+boardsim="$build/tools/boardsim/qvx_boardsim.exe"
+helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
+
+# The Windows end-to-end tests' prefix (they run one at a time with this one), whose documents
+# folder is $HOME.
+work="$build/wine-e2e"
+export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+run="$work/debug_log"
+log="$HOME/Velmora Files/qvx_debug.log"
+rm -rf "$run" "$HOME/Velmora Files"
+mkdir -p "$run" "$HOME"
+pids=""
+cleanup() {
+  for p in $pids; do kill "$p" 2>/dev/null || true; done
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
+
+fail() { echo "FAIL: $*"; [ -f "$log" ] && { echo "the log:"; cat "$log"; }; exit 1; }
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+wine_bg() { wine "$@" </dev/null >>"$run/wine.out" 2>&1 & pids="$pids $!"; }
+wine_fg() { wine "$@" </dev/null >>"$run/wine.out" 2>&1; }
+wait_for() {  # SECONDS COMMAND...: polls the command every 0.1 s
+  limit=$(( $1 * 10 )); shift
+  i=0
+  until "$@"; do
+    i=$((i + 1))
+    [ "$i" -lt "$limit" ] || return 1
+    sleep 0.1
+  done
+}
+logged() { grep -Eq "^[0-9]+\.[0-9]{3} $1" "$log" 2>/dev/null; }
+
+[ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >/dev/null 2>&1 || true
+wine_fg reg delete 'HKLM\Software\QVX_Server' /f /reg:32 || true
+wine_fg reg add 'HKLM\Software\QVX_Server' /v DevicePath /t REG_SZ /d '\\.\pipe\qvx_debug_log' /f /reg:32
+wine_bg "$boardsim" --listen '\\.\pipe\qvx_debug_log' "$(winpath "$script")"
+QVX_LOG=debug wine "$server" </dev/null >>"$run/wine.out" 2>&1 &  # Wine hands the variable on
+pids="$pids $!"
+# The start-up box asks for a calibration; answered as a user would.
+wine_fg "$helper" answer Server 30 || fail "no start-up box"
+
+wait_for 30 logged 'inject mouse 8005 ' || fail "no tap's release in the log within 30 s"
+for want in "QVX_Server.exe $version started" 'connect: opening the device' 'command B8 1B' 'reply 88 1B' \
+  'connect: connected, extent ' 'state 2' 'inject mouse 8003 '; do
+  logged "$want" || fail "the log has no \"$want\""
+done
+echo "QVX_LOG=debug logs the connection and a tap to $log"
