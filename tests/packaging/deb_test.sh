@@ -101,3 +101,5 @@ done <"$dir/files"
 [ -f "$home/.config/qvx/QVX_Server.ini" ] || fail "the user's settings file was removed"
 [ -d "$home/Documents/Velmora Files" ] || fail "the user's documents folder was removed"
 echo "removed; only the user's own files are left"
+# dpkg keeps the removal script for a later purge; the machine is left as it was.
+$sudo dpkg --purge qvx-server >/dev/null
