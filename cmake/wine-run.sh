@@ -5,9 +5,9 @@
 #
 # A program that starts Wine's server also starts its service processes, and they keep the program's
 # stdout open until they exit, so CTest would wait about two seconds after every program. So the
-# server is started here, apart from our output and with a short persistence, and the services with
-# a program of Wine's own; later programs find them running. Everything exits by itself a few
-# seconds after the last program.
+# server is started here, apart from our output and with a persistence of 30 s, and the services
+# with a program of Wine's own; later programs find them running. Everything exits by itself 30 s
+# after the last program.
 set -eu
 build_dir=${QVX_WINE_BUILD_DIR:-$PWD}
 while [ ! -f "$build_dir/CMakeCache.txt" ] && [ "$build_dir" != "/" ]; do
@@ -17,7 +17,7 @@ export WINEPREFIX="$build_dir/wineprefix"
 export HOME="$build_dir/winehome"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-persistence_s=5
+persistence_s=30  # one server for a whole run of tests, not one per test
 mkdir -p "$HOME"
 (
   flock 9

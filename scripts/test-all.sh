@@ -31,7 +31,13 @@ echo "=== tsan ==="
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 $norandom ctest --preset tsan -j "$jobs"
-run_preset windows
+echo "=== windows ==="
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+# Wine now and then fails to start one of many programs started at once on a fresh prefix, before
+# the program runs at all: a test is run a second time after a failure, and one that fails twice
+# fails the run.
+ctest --preset windows -j "$jobs" --repeat until-pass:2
 WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
 
 echo "=== fuzz ==="
