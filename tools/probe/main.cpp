@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -195,8 +194,9 @@ class Recorder {
   void Blocks(const std::vector<RecordingPort::Block>& blocks) {
     if (file_ == nullptr) return;
     for (const RecordingPort::Block& block : blocks) {
-      if (!first_) first_ = block.tick;
-      const uint32_t at = kFirstBlockMs + (block.tick - *first_);
+      if (!started_) first_ = block.tick;
+      started_ = true;
+      const uint32_t at = kFirstBlockMs + (block.tick - first_);
       if (at != lastAt_) std::fprintf(file_, "at %u\n", at);
       lastAt_ = at;
       std::fprintf(file_, "raw");
@@ -208,7 +208,8 @@ class Recorder {
 
  private:
   std::FILE* file_ = nullptr;
-  std::optional<uint32_t> first_;
+  bool started_ = false;  // a block was written: first_ holds its tick
+  uint32_t first_ = 0;
   uint32_t lastAt_ = 0;
 };
 
@@ -218,8 +219,9 @@ class RateMeter {
   explicit RateMeter(uint32_t start) : periodStart_(start) {}
 
   void Report(uint32_t tick) {
-    if (last_) intervals_.push_back(tick - *last_);
+    if (any_) intervals_.push_back(tick - last_);
     last_ = tick;
+    any_ = true;
     ++reports_;
   }
   void Tick(uint32_t now) {
@@ -243,7 +245,8 @@ class RateMeter {
   static constexpr uint32_t kPeriodMs = 1000;
   uint32_t periodStart_;
   uint32_t reports_ = 0;
-  std::optional<uint32_t> last_;
+  bool any_ = false;  // a report came before: last_ holds its tick
+  uint32_t last_ = 0;
   std::vector<uint32_t> intervals_;
 };
 
