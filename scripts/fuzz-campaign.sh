@@ -28,7 +28,8 @@ for program in $targets; do
   rm -rf "$work/merged"
   mkdir -p "$work/merged"
   "$program" -merge=1 -max_len=4096 "$work/merged" "$corpus" "$work/found" >"$work/merge.log" 2>&1
-  rm -f "$corpus"/*
+  # Seeds written by hand keep their names; the inputs the fuzzer found are named by their hash.
+  find "$corpus" -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
   cp "$work/merged"/* "$corpus"/ 2>/dev/null || true
   echo "$target: $(ls "$corpus" | wc -l) inputs kept"
 done
