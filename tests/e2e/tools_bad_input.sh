@@ -1,9 +1,9 @@
 #!/bin/sh
 # The tools refuse what a new user might give them by mistake, with a message and exit status 1
 # (bad input) or 2 (bad usage), instead of running on it.
-# usage: tools_bad_input.sh BOARDSIM REPLAY SCRIPT PROBE
+# usage: tools_bad_input.sh BOARDSIM REPLAY SCRIPT PROBE [SERVER]
 set -u
-boardsim=$1 replay=$2 script=$3 probe=$4
+boardsim=$1 replay=$2 script=$3 probe=$4 server=${5:-}
 dir=$(mktemp -d)
 trap 'kill "$sim" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
 failures=0
@@ -32,6 +32,13 @@ expect 1 "connect failed: $dir/notes.txt is a file or a folder, not the board's 
   "$probe" --device "$dir/notes.txt" --seconds 1
 [ "$(cat "$dir/notes.txt")" = notes ] || { echo "FAIL: the probe wrote into a file"; failures=$((failures + 1)); }
 expect 1 "connect failed: $dir/none: no such device" "$probe" --device "$dir/none" --seconds 1
+
+# A settings file named on the server's command line must be there: a missing one or a folder is an
+# error, not a start on the defaults.
+if [ -n "$server" ]; then
+  expect 2 "cannot read the settings file $dir/none.ini" "$server" --settings "$dir/none.ini"
+  expect 2 "cannot read the settings file $dir" "$server" --settings "$dir"
+fi
 
 # A second simulator on the path of one that runs leaves that one's socket alone.
 "$boardsim" --listen "$dir/b.sock" "$script" &

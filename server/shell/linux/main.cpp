@@ -3,6 +3,9 @@
 // With no display the shell draws nothing and prints what it would show. SIGHUP reloads the
 // settings; SIGINT or SIGTERM is the Exit command.
 #include <atomic>
+#include <system_error>
+#include <fstream>
+#include <filesystem>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -236,6 +239,16 @@ int ServerMain(int argc, char** argv) {
       inputChoice = InputChoice::Log;
     } else {
       return Usage("--input takes uinput, xtest or log, not " + std::string(value));
+    }
+  }
+  // A file named on the command line is meant to be used: one that cannot be read is an error, not
+  // a silent start on the defaults (only the default search path may lack the file).
+  if (!settingsFile.empty()) {
+    std::ifstream probe(settingsFile, std::ios::binary);
+    std::error_code error;
+    if (!probe || std::filesystem::is_directory(settingsFile, error)) {
+      std::fprintf(stderr, "qvx_server: cannot read the settings file %s\n", settingsFile.c_str());
+      return 2;
     }
   }
   static debug_log::StreamSink debugSink(stderr);
