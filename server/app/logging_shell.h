@@ -4,11 +4,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "app/effect_log.h"
+#include "app/server_core.h"
 #include "app/shell_port.h"
+#include "calibration/calibration_procedure.h"
 #include "platform/autorun_port.h"
+#include "platform/clock.h"
 #include "platform/desktop_port.h"
 #include "platform/message_box.h"
 
@@ -62,6 +67,64 @@ class LoggingShell : public ShellPort {
  private:
   const bool tips_;
   bool menuOpen_ = false;  // UI thread only
+};
+
+// A printing shell whose UI thread is a loop of the program's own: each RunDue runs the timers
+// that have come due and the paint the worker asked for (the calibration screen is not drawn).
+// EffectObserver prints the RunState changes, the shortcut codes and the calibration saves.
+class LoopLoggingShell : public LoggingShell, public EffectObserver {
+ public:
+  LoopLoggingShell(EffectLog& log, Clock& clock, bool tips) : LoggingShell(log, tips), clock_(clock) {}
+
+  void StartTimer(DialogTimer timer, uint32_t periodMs) override {
+    timers_[Slot(timer)] = Timer{true, clock_.GetTickCount(), periodMs};
+  }
+  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].running = false; }
+  void EndDialog() override { ended_ = true; }
+
+  void RunStateChanged(RunStateValue value) override { log_.State(value); }
+  void ShortcutAction(int code) override { log_.Shortcut(code); }
+  void CalibrationSaved() override { log_.Save(); }
+
+  // One pass of the UI thread's loop.
+  void RunDue(ServerCore& core) {
+    const uint32_t now = clock_.GetTickCount();
+    for (std::size_t i = 0; i < kTimerCount; ++i) {
+      Timer& t = timers_[i];
+      if (!t.running || now - t.start < t.periodMs) continue;
+      t.start += t.periodMs;
+      core.OnTimer(static_cast<DialogTimer>(i + 1));
+    }
+    if (paintDue_.exchange(false)) {
+      NoCanvas canvas;
+      core.OnPaint(canvas);
+    }
+  }
+  bool ended() const { return ended_; }
+  void PostFirstPaint() { PostPaint(); }
+
+ protected:
+  void PostPaint() override { paintDue_ = true; }
+
+ private:
+  struct Timer {
+    bool running = false;
+    uint32_t start = 0;
+    uint32_t periodMs = 0;
+  };
+  struct NoCanvas final : CalibrationCanvas {
+    void FillBlack(int32_t, int32_t) override {}
+    void Line(int32_t, int32_t, int32_t, int32_t) override {}
+    void Circle(int32_t, int32_t, int32_t, int32_t) override {}
+    void Text(int32_t, int32_t, const UiText&) override {}
+  };
+  static constexpr std::size_t kTimerCount = 4;
+  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
+
+  Clock& clock_;
+  Timer timers_[kTimerCount];
+  std::atomic<bool> paintDue_{false};
+  bool ended_ = false;
 };
 
 // The drawing program as the log sees it: no window, its main window only, or its screen window in

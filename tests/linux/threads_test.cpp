@@ -41,62 +41,6 @@
 namespace qvx {
 namespace {
 
-// The UI thread's timers, run by the test's loop.
-class LoopShell final : public LoggingShell {
- public:
-  LoopShell(EffectLog& log, Clock& clock) : LoggingShell(log, true), clock_(clock) {}
-  void StartTimer(DialogTimer timer, uint32_t periodMs) override {
-    timers_[Slot(timer)] = Timer{true, clock_.GetTickCount(), periodMs};
-  }
-  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].running = false; }
-  void EndDialog() override { ended_ = true; }
-  void RunDue(ServerCore& core) {
-    const uint32_t now = clock_.GetTickCount();
-    for (std::size_t i = 0; i < 4; ++i) {
-      Timer& t = timers_[i];
-      if (!t.running || now - t.start < t.periodMs) continue;
-      t.start += t.periodMs;
-      core.OnTimer(static_cast<DialogTimer>(i + 1));
-    }
-    if (paintDue_.exchange(false)) {
-      NoCanvas canvas;
-      core.OnPaint(canvas);
-    }
-  }
-  bool ended() const { return ended_; }
-
- protected:
-  void PostPaint() override { paintDue_ = true; }
-
- private:
-  struct Timer {
-    bool running = false;
-    uint32_t start = 0;
-    uint32_t periodMs = 0;
-  };
-  struct NoCanvas final : CalibrationCanvas {
-    void FillBlack(int32_t, int32_t) override {}
-    void Line(int32_t, int32_t, int32_t, int32_t) override {}
-    void Circle(int32_t, int32_t, int32_t, int32_t) override {}
-    void Text(int32_t, int32_t, const UiText&) override {}
-  };
-  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
-
-  Clock& clock_;
-  Timer timers_[4];
-  std::atomic<bool> paintDue_{false};
-  bool ended_ = false;
-};
-
-class StateLog final : public EffectObserver {
- public:
-  explicit StateLog(EffectLog& log) : log_(log) {}
-  void RunStateChanged(RunStateValue value) override { log_.State(value); }
-
- private:
-  EffectLog& log_;
-};
-
 class OneCopy final : public ProcessPort {
  public:
   void RaisePriority() override {}
@@ -151,11 +95,10 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
   LogInputPort input(log);
   std::unique_ptr<SettingsSource> settings = MakeSettingsSourceFromFile(dir + "/settings.ini");
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
-  LoopShell shell(log, clock);
+  LoopLoggingShell shell(log, clock, true);
   LoggingDesktop desktop(log, 1024, 768);
   LoggingAutoRun autoRun(log, false, false);
   OneCopy process;
-  StateLog states(log);
   ThreadWorkerRunner runner(nullptr);
   const PathRules rules = SystemPathRules();
   const CalibrationFilePlace calibrationFile = CalibrationFileAt(dir + "/qvx.cfg");
@@ -165,7 +108,7 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
   ServerCore core(ServerPorts{clock, *device, input, *settings, SystemProfileStorage(), calibrationFile, shell, desktop,
                               SystemProgramFolder(), autoRun, process, runner, application.language(),
                               ProgramNames{"qvx_server", "Setting/qvx_server_setting", "QVX_Scribra/scribra", ""},
-                              rules, &states});
+                              rules, &shell});
 
   // What the user does, at ms after the start.
   const std::vector<std::pair<uint32_t, std::function<void()>>> actions = {

@@ -61,63 +61,6 @@ constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
 constexpr uint32_t kLoopMs = 10;
 
-// The dialog's UI thread is the main loop: it runs the timers, the paints the worker asks for, and
-// the signals, each at most kLoopMs late.
-class LogShell final : public LoggingShell, public EffectObserver {
- public:
-  LogShell(EffectLog& log, Clock& clock) : LoggingShell(log, false), clock_(clock) {}
-
-  void StartTimer(DialogTimer timer, uint32_t periodMs) override {
-    timers_[Slot(timer)] = Timer{true, clock_.GetTickCount(), periodMs};
-  }
-  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].running = false; }
-  void EndDialog() override { ended_ = true; }
-
-  void RunStateChanged(RunStateValue value) override { log_.State(value); }
-  void ShortcutAction(int code) override { log_.Shortcut(code); }
-  void CalibrationSaved() override { log_.Save(); }
-
-  // One pass of the UI thread's loop.
-  void RunDue(ServerCore& core) {
-    const uint32_t now = clock_.GetTickCount();
-    for (std::size_t i = 0; i < kTimerCount; ++i) {
-      Timer& t = timers_[i];
-      if (!t.running || now - t.start < t.periodMs) continue;
-      t.start += t.periodMs;
-      core.OnTimer(static_cast<DialogTimer>(i + 1));
-    }
-    if (paintDue_.exchange(false)) {
-      NoCanvas canvas;  // the calibration screen is the desktop shell's to draw
-      core.OnPaint(canvas);
-    }
-  }
-  bool ended() const { return ended_; }
-  void PostFirstPaint() { PostPaint(); }
-
- protected:
-  void PostPaint() override { paintDue_ = true; }
-
- private:
-  struct Timer {
-    bool running = false;
-    uint32_t start = 0;
-    uint32_t periodMs = 0;
-  };
-  struct NoCanvas final : CalibrationCanvas {
-    void FillBlack(int32_t, int32_t) override {}
-    void Line(int32_t, int32_t, int32_t, int32_t) override {}
-    void Circle(int32_t, int32_t, int32_t, int32_t) override {}
-    void Text(int32_t, int32_t, const UiText&) override {}
-  };
-  static constexpr std::size_t kTimerCount = 4;
-  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
-
-  Clock& clock_;
-  Timer timers_[kTimerCount];
-  std::atomic<bool> paintDue_{false};
-  bool ended_ = false;
-};
-
 constexpr const char* kUsage = "usage: qvx_server [--settings FILE] [--input uinput|xtest|log]\n";
 
 int Usage(const std::string& why) {
@@ -281,7 +224,9 @@ int ServerMain(int argc, char** argv) {
                                                [] { return TakeReloadRequest(); }});
   }
 #endif
-  LogShell shell(log, clock);
+  // The dialog's UI thread is the main loop: it runs the timers, the paints the worker asks for and
+  // the signals, each at most kLoopMs late.
+  LoopLoggingShell shell(log, clock, false);
   LoggingDesktop desktop(log, kScreenWidth, kScreenHeight);
   LoggingAutoRun autoRun(log, false, false);
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
