@@ -26,38 +26,20 @@ run="$work/debug_log"
 log="$HOME/Velmora Files/qvx_debug.log"
 rm -rf "$run" "$HOME/Velmora Files"
 mkdir -p "$run" "$HOME"
-pids=""
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
+wine_log="$run"
+. "$(dirname "$0")/../win32_e2e/wine_lib.sh"
 
 fail() { echo "FAIL: $*"; [ -f "$log" ] && { echo "the log:"; cat "$log"; }; exit 1; }
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
-wine_bg() { wine "$@" </dev/null >>"$run/wine.out" 2>&1 & pids="$pids $!"; }
-wine_fg() { wine "$@" </dev/null >>"$run/wine.out" 2>&1; }
-wait_for() {  # SECONDS COMMAND...: polls the command every 0.1 s
-  limit=$(( $1 * 10 )); shift
-  i=0
-  until "$@"; do
-    i=$((i + 1))
-    [ "$i" -lt "$limit" ] || return 1
-    sleep 0.1
-  done
-}
 logged() { grep -Eq "^[0-9]+\.[0-9]{3} $1" "$log" 2>/dev/null; }
 
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >/dev/null 2>&1 || true
-wine_fg reg delete 'HKLM\Software\QVX_Server' /f /reg:32 || true
-wine_fg reg add 'HKLM\Software\QVX_Server' /v DevicePath /t REG_SZ /d '\\.\pipe\qvx_debug_log' /f /reg:32
+wine_fg reg delete 'HKLM\Software\QVX_Server' /f /reg:32 >/dev/null || true
+wine_fg reg add 'HKLM\Software\QVX_Server' /v DevicePath /t REG_SZ /d '\\.\pipe\qvx_debug_log' /f /reg:32 >/dev/null
 wine_bg "$boardsim" --listen '\\.\pipe\qvx_debug_log' "$(winpath "$script")"
 QVX_LOG=debug wine "$server" </dev/null >>"$run/wine.out" 2>&1 &  # Wine hands the variable on
 pids="$pids $!"
 # The start-up box asks for a calibration; answered as a user would.
-wine_fg "$helper" answer Server 30 || fail "no start-up box"
+wine_fg "$helper" answer Server 30 >/dev/null || fail "no start-up box"
 
 wait_for 30 logged 'inject mouse 8005 ' || fail "no tap's release in the log within 30 s"
 for want in "QVX_Server.exe $version started" 'connect: opening the device' 'command B8 1B' 'reply 88 1B' \

@@ -26,40 +26,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 run="$work/$scenario"
 rm -rf "$run" "$HOME/Velmora Files"
 mkdir -p "$run" "$HOME" "$artifacts"
-pids=""
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
+wine_log="$run"
+. "$(dirname "$0")/wine_lib.sh"
 
 fail() { echo "FAIL: $*"; [ -f "$run/receiver.log" ] && { echo "receiver log:"; cat "$run/receiver.log"; }; exit 1; }
 note() { echo "$*"; }
 now_ms() { date +%s%3N; }
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
-# Wine programs never write to our stdout: its services would keep it open after the test.
-wine_bg() { wine "$@" </dev/null >>"$run/wine.out" 2>&1 & pids="$pids $!"; last_pid=$!; }
-# Their console output ends its lines in CR LF.
-wine_fg() {
-  status=0
-  wine "$@" </dev/null >"$run/fg.out" 2>>"$run/wine.out" || status=$?
-  tr -d '\r' <"$run/fg.out"
-  return "$status"
-}
-
-wait_for() {  # SECONDS COMMAND...: polls the command every 0.1 s
-  limit=$(( $1 * 10 )); shift
-  i=0
-  until "$@"; do
-    i=$((i + 1))
-    [ "$i" -lt "$limit" ] || return 1
-    sleep 0.1
-  done
-}
 logged() { grep -q -- "$1" "$run/receiver.log" 2>/dev/null; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
 
 shot() { $import -window root "$artifacts/$1.png"; }
 # The number of pixels in W x H at (X, Y) of screenshot NAME for which the awk condition on r, g, b holds.

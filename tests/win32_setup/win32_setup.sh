@@ -24,34 +24,11 @@ mkdir -p "$work/home" "$artifacts"
 # winemenubuilder would turn the shortcuts into desktop entries in HOME: the test reads the .lnk files.
 export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
-pids=""
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
+wine_log="$work"
+. "$(dirname "$0")/../win32_e2e/wine_lib.sh"
 
 fail() { echo "FAIL: $*"; exit 1; }
 note() { echo "$*"; }
-wine_bg() { wine "$@" </dev/null >>"$work/wine.out" 2>&1 & pids="$pids $!"; last_pid=$!; }
-wine_fg() {
-  status=0
-  wine "$@" </dev/null >"$work/fg.out" 2>>"$work/wine.out" || status=$?
-  tr -d '\r' <"$work/fg.out"
-  return "$status"
-}
-wait_for() {  # SECONDS COMMAND...: polls the command every 0.1 s
-  limit=$(( $1 * 10 )); shift
-  i=0
-  until "$@"; do
-    i=$((i + 1))
-    [ "$i" -lt "$limit" ] || return 1
-    sleep 0.1
-  done
-}
-ended() { ! kill -0 "$1" 2>/dev/null; }
 # reg query in the 32-bit view (or VIEW): the value's data, exit 1 when it is missing.
 reg_value() {  # KEY NAME [VIEW]
   wine_fg reg query "$1" /v "$2" "/reg:${3:-32}" >"$work/reg.txt" 2>/dev/null || return 1
