@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tray_menu.h"
 #include "settings/language_pack.h"
 #include "settings/profile_file.h"
 #include "support/fake_program_folder.h"
@@ -36,19 +37,8 @@ const std::string kGerman =
     "[Language]\r\nLanguage=1031\r\n[Text]\r\n6=Verbunden!\r\n[128]\r\n|0|0=Sprache\r\n32776=..\\..\\x\r\n"
     "32777=/etc/passwd\r\n32778=Deutsch\r\n";
 
-Menu Menu128() {
-  return {MenuItem::Popup("QVX Server", {
-                                            MenuItem::Popup("Language", {MenuItem::Command(kBuiltIn, "默认")}),
-                                            MenuItem::Separator(),
-                                            MenuItem::Command(32772, "AutoRun"),
-                                            MenuItem::Command(32769, "Disable Right_Click"),
-                                            MenuItem::Command(32768, "Setting"),
-                                            MenuItem::Command(32773, "Calibrate"),
-                                            MenuItem::Separator(),
-                                            MenuItem::Command(32771, "About..."),
-                                            MenuItem::Command(32774, "Exit"),
-                                        })};
-}
+// The tray menu as the program defines it.
+Menu Menu128() { return qvx::BuiltInTrayMenu(); }
 
 // The ids and kinds of the whole tree, which relabelling must leave alone.
 std::string Structure(const Menu& menu) {

@@ -1,3 +1,4 @@
+#include "app/tray_menu.h"
 #include "settings/language_pack.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +30,7 @@ constexpr uint32_t kFirstItem = kBuiltIn + 1;
 constexpr uint32_t kCalibrate = 32773;
 
 // The tray menu as the program defines it.
-Menu Menu128() {
-  return {MenuItem::Popup("QVX Server", {
-                                            MenuItem::Popup("Language", {MenuItem::Command(kBuiltIn, "默认")}),
-                                            MenuItem::Separator(),
-                                            MenuItem::Command(32772, "AutoRun"),
-                                            MenuItem::Command(32769, "Disable Right_Click"),
-                                            MenuItem::Command(32768, "Setting"),
-                                            MenuItem::Command(kCalibrate, "Calibrate"),
-                                            MenuItem::Separator(),
-                                            MenuItem::Command(32771, "About..."),
-                                            MenuItem::Command(32774, "Exit"),
-                                        })};
-}
-
-Menu& LanguageSubmenu(Menu& whole) { return whole[0].submenu[0].submenu; }
+Menu Menu128() { return BuiltInTrayMenu(); }
 
 // "text" for a popup with its items in braces, "id text" for a command, "*" for a radio check, "-" for
 // a separator; a text in another encoding than UTF-8 carries its code page.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tray_menu.h"
 #include "common/menu_model.h"
 #include "platform/profile_storage.h"
 #include "platform/program_folder.h"
@@ -65,19 +66,8 @@ bool AnsiHolds(const std::wstring& text) {
   return lost == FALSE;
 }
 
-Menu Menu128() {
-  return {MenuItem::Popup("QVX Server", {
-                                            MenuItem::Popup("Language", {MenuItem::Command(32775, "默认")}),
-                                            MenuItem::Separator(),
-                                            MenuItem::Command(32772, "AutoRun"),
-                                            MenuItem::Command(32769, "Disable Right_Click"),
-                                            MenuItem::Command(32768, "Setting"),
-                                            MenuItem::Command(32773, "Calibrate"),
-                                            MenuItem::Separator(),
-                                            MenuItem::Command(32771, "About..."),
-                                            MenuItem::Command(32774, "Exit"),
-                                        })};
-}
+// The tray menu as the program defines it.
+Menu Menu128() { return BuiltInTrayMenu(); }
 
 class LanguagePackWin32 : public testing::Test {
  protected:
