@@ -1,6 +1,5 @@
 #include "settings/settings_loader.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,59 +7,10 @@
 #include <system_error>
 
 #include "settings/profile_file.h"
+#include "settings/setting_table.h"
 
 namespace qvx {
 namespace {
-
-// What loading does with a value beyond storing it.
-enum class Derivation {
-  None,
-  InvertedSwitch,       // the value is on/off, the field off/on
-  SetsDoubleClickTime,  // the field goes to the system's double-click time once read
-};
-
-struct SettingRow {
-  const char* name;
-  std::string ServerSettings::*text;
-  Shared<int32_t> ServerSettings::*number;
-  Derivation derivation;
-};
-
-constexpr SettingRow Text(const char* name, std::string ServerSettings::*field) {
-  return {name, field, nullptr, Derivation::None};
-}
-constexpr SettingRow Number(const char* name, Shared<int32_t> ServerSettings::*field,
-                            Derivation derivation = Derivation::None) {
-  return {name, nullptr, field, derivation};
-}
-
-// The order of the reads is the order in which the settings take effect.
-constexpr std::array kSettingRows{
-    Text("BoardModel", &ServerSettings::BoardModel),
-    Text("BoardSize", &ServerSettings::BoardSize),
-    Text("Board_SN_NO", &ServerSettings::Board_SN_NO),
-    Number("TouchMode", &ServerSettings::TouchMode),
-    Number("StartWhiteboard", &ServerSettings::StartWhiteboard),
-    Number("HideMouse", &ServerSettings::HideMouse),
-    Number("RightClick", &ServerSettings::RightClickDisabled, Derivation::InvertedSwitch),
-    Number("DoubleClick", &ServerSettings::DoubleClick),
-    Number("TouchDelay", &ServerSettings::TouchDelay),
-    Number("DragDelay", &ServerSettings::DragDelay),
-    Number("FalseTouch", &ServerSettings::FalseTouch),
-    Number("RightClick_Delayvalue", &ServerSettings::RightClick_Delayvalue),
-    Number("RightClick_Areavalue", &ServerSettings::RightClick_Areavalue),
-    Number("DoubleClick_Speedvalue", &ServerSettings::DoubleClick_Speedvalue, Derivation::SetsDoubleClickTime),
-    Number("DoubleClick_Areavalue", &ServerSettings::DoubleClick_Areavalue),
-    Number("TouchDelay_Delayvalue", &ServerSettings::TouchDelay_Delayvalue),
-    Number("TouchDelay_Areavalue", &ServerSettings::TouchDelay_Areavalue),
-    Number("DragDelay_Delayvalue", &ServerSettings::DragDelay_Delayvalue),
-    Number("EnterCount", &ServerSettings::EnterCount),
-    Number("LeaveCount", &ServerSettings::LeaveCount),
-    Number("ZoomSize", &ServerSettings::ZoomSize),
-    Number("EraserSize", &ServerSettings::EraserSize),
-    Number("FreeMoveSize", &ServerSettings::FreeMoveSize),
-    Text("DevicePath", &ServerSettings::DevicePath),
-};
 
 // A switch that cannot be read counts as on, whatever the field held before: a reload must not
 // flip it back and forth.
@@ -155,7 +105,7 @@ class ProfileSettingsSource final : public SettingsSource {
 int LoadSettings(ServerSettings& settings, SettingsSource& source, InputPort& input) {
   CRegistry key(source);
   if (!key.Open(kSettingsSubKey)) return 0;
-  for (const SettingRow& row : kSettingRows) LoadRow(row, key, settings, input);
+  for (const SettingRow& row : SettingRows()) LoadRow(row, key, settings, input);
   return 1;
 }
 

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ini_check.h"
+#include "setting_cli.h"
+#include "settings_form.h"
+
+namespace qvx {
+namespace {
+
+using Value = std::variant<int32_t, std::string>;
+
+class FakeKey final : public SettingsSource {
+ public:
+  bool Open(const char*) override { return exists; }
+  void Close() override {}
+  bool ReadDword(const char* name, int32_t& out) override {
+    const auto it = values.find(name);
+    if (it == values.end() || !std::holds_alternative<int32_t>(it->second)) return false;
+    out = std::get<int32_t>(it->second);
+    return true;
+  }
+  bool ReadString(const char* name, std::string& out) override {
+    const auto it = values.find(name);
+    if (it == values.end() || !std::holds_alternative<std::string>(it->second)) return false;
+    out = std::get<std::string>(it->second);
+    return true;
+  }
+
+  bool exists = true;
+  std::map<std::string, Value> values;
+};
+
+// Writes into the fake key, or refuses with a reason.
+class FakeWriter final : public SettingsWriter {
+ public:
+  explicit FakeWriter(FakeKey& key) : key_(key) {}
+  Result Write(std::span<const SettingChange> changes) override {
+    ++writes;
+    if (!refusal.empty()) return {Status::Refused, refusal};
+    for (const SettingChange& change : changes) {
+      written.push_back(change.row->name);
+      if (change.row->kind == SettingKind::Text) {
+        key_.values[change.row->name] = change.text;
+      } else {
+        key_.values[change.row->name] = change.number;
+      }
+    }
+    return {};
+  }
+
+  int writes = 0;
+  std::string refusal;
+  std::vector<std::string> written;
+
+ private:
+  FakeKey& key_;
+};
+
+class FakeServer final : public ServerNotifier {
+ public:
+  Status RequestReload() override {
+    ++requests;
+    return status;
+  }
+  Status status = Status::Reloaded;
+  int requests = 0;
+};
+
+class GermanLabels final : public LanguageText {
+ public:
+  UiText GetLangText(const char* key, const char* defaultText) const override {
+    const std::string name(key);
+    if (name == "Setting.RightClick") return UiText("Rechtsklick durch Halten", 1252);
+    if (name == "Setting.Error.Range") return UiText("Eine Zahl von {min} bis {max} eingeben.", 1252);
+    return defaultText;
+  }
+};
+
+class SettingsFormTest : public testing::Test {
+ protected:
+  SettingsForm Loaded() {
+    SettingsForm form(texts_);
+    form.Load(key);
+    return form;
+  }
+  static std::string ValueOf(const SettingsForm& form, const char* name) { return form.Find(name)->value; }
+  static std::string ErrorOf(const SettingsForm& form, const char* name) { return form.Find(name)->error.bytes; }
+
+  BuiltInLanguage texts_;
+  FakeKey key;
+  FakeWriter writer{key};
+  FakeServer server;
+};
+
+TEST_F(SettingsFormTest, ShowsStoredValuesAndDefaultsForMissingOnes) {
+  key.values = {{"RightClick", 5}, {"RightClick_Delayvalue", 1500}, {"BoardModel", std::string("QX-78")},
+                {"ZoomSize", 720}, {"DevicePath", std::string("/dev/board")}};
+  const SettingsForm form = Loaded();
+
+  EXPECT_EQ(ValueOf(form, "RightClick"), "1");  // any value but 0 is on, as the server reads it
+  EXPECT_EQ(ValueOf(form, "RightClick_Delayvalue"), "1500");
+  EXPECT_EQ(ValueOf(form, "ZoomSize"), "720");
+  EXPECT_EQ(ValueOf(form, "DevicePath"), "/dev/board");
+  EXPECT_EQ(ValueOf(form, "TouchMode"), "2");
+  EXPECT_FALSE(form.Find("TouchMode")->stored);
+  EXPECT_TRUE(form.Find("BoardModel")->Visible());
+  EXPECT_FALSE(form.Find("BoardModel")->Editable());
+  EXPECT_FALSE(form.Find("BoardSize")->Visible());  // the board's description only when set
+  EXPECT_FALSE(form.HasErrors());
+  EXPECT_FALSE(form.HasChanges());
+}
+
+TEST_F(SettingsFormTest, AMissingKeyShowsEveryDefault) {
+  key.exists = false;
+  SettingsForm form(texts_);
+  EXPECT_FALSE(form.Load(key));
+  for (const SettingField& field : form.Fields()) {
+    EXPECT_EQ(field.value, DefaultValue(*field.row)) << field.row->name;
+    EXPECT_FALSE(field.stored);
+  }
+}
+
+TEST_F(SettingsFormTest, ChecksEachValueAsItIsEntered) {
+  const struct {
+    const char* name;
+    std::string typed;
+    const char* error;  // "" when the value is taken
+    const char* value;  // as it will be written
+  } cases[] = {
+      {"RightClick_Delayvalue", "abc", "Enter a whole number.", "abc"},
+      {"RightClick_Delayvalue", "", "Enter a whole number.", ""},
+      {"RightClick_Delayvalue", "12.5", "Enter a whole number.", "12.5"},
+      {"RightClick_Delayvalue", "199", "Enter a number from 200 to 10000.", "199"},
+      {"RightClick_Delayvalue", "10001", "Enter a number from 200 to 10000.", "10001"},
+      {"RightClick_Delayvalue", "4294967296", "Enter a number from 200 to 10000.", "4294967296"},
+      {"RightClick_Delayvalue", "99999999999999999999", "Enter a whole number.", "99999999999999999999"},
+      {"RightClick_Delayvalue", " +750 ", "", "750"},
+      {"RightClick_Delayvalue", "200", "", "200"},
+      {"RightClick", "2", "Enter 0 (off) or 1 (on).", "2"},
+      {"RightClick", "yes", "Enter 0 (off) or 1 (on).", "yes"},
+      {"RightClick", "0", "", "0"},
+      {"TouchMode", "3", "Enter a number from 1 to 2.", "3"},
+      {"DevicePath", std::string(300, 'x'), "At most 199 bytes; this has 300.", ""},
+      {"DevicePath", std::string(199, 'x'), "", ""},
+      {"DevicePath", "/dev/a\tb", "Tabs, line breaks and other control characters cannot be used.", "/dev/a\tb"},
+  };
+  for (const auto& c : cases) {
+    SettingsForm form = Loaded();
+    EXPECT_TRUE(form.SetValue(c.name, c.typed));
+    EXPECT_EQ(ErrorOf(form, c.name), c.error) << c.name << " = " << c.typed;
+    if (c.value[0] != '\0') {
+      EXPECT_EQ(ValueOf(form, c.name), c.value) << c.name;
+    }
+  }
+}
+
+TEST_F(SettingsFormTest, TheFreeMoveSizeMustStayBelowTheEraserSize) {
+  SettingsForm form = Loaded();
+  form.SetValue("FreeMoveSize", "12");
+  EXPECT_EQ(ErrorOf(form, "FreeMoveSize"), "Must be smaller than the eraser size (12).");
+  form.SetValue("EraserSize", "20");
+  EXPECT_EQ(ErrorOf(form, "FreeMoveSize"), "");
+  form.SetValue("EraserSize", "8");
+  EXPECT_EQ(ErrorOf(form, "FreeMoveSize"), "Must be smaller than the eraser size (8).");
+  form.RestoreDefaults();
+  EXPECT_FALSE(form.HasErrors());
+}
+
+TEST_F(SettingsFormTest, ValuesKeptAsTheyAreCannotBeSet) {
+  key.values = {{"BoardModel", std::string("QX-78")}};
+  SettingsForm form = Loaded();
+  EXPECT_FALSE(form.SetValue("ZoomSize", "1"));
+  EXPECT_FALSE(form.SetValue("BoardModel", "other"));
+  EXPECT_FALSE(form.SetValue("NoSuchSetting", "1"));
+  EXPECT_EQ(ValueOf(form, "ZoomSize"), "360");
+  EXPECT_EQ(ValueOf(form, "BoardModel"), "QX-78");
+}
+
+TEST_F(SettingsFormTest, ApplyWritesOnlyWhatChangedThenAsksTheServerToReload) {
+  key.values = {{"RightClick", 1}, {"ZoomSize", 720}, {"Unknown", 7}};
+  SettingsForm form = Loaded();
+  form.SetValue("RightClick", "0");
+  form.SetValue("DoubleClick_Areavalue", "8");
+  form.SetValue("TouchMode", "2");  // as shown: not a change
+
+  const ApplyResult result = form.Apply(writer, server);
+
+  EXPECT_EQ(result.status, ApplyStatus::Saved);
+  EXPECT_EQ(result.message.bytes, "The settings are saved; the server uses them now.");
+  EXPECT_EQ(writer.written, (std::vector<std::string>{"RightClick", "DoubleClick_Areavalue"}));
+  EXPECT_EQ(std::get<int32_t>(key.values["RightClick"]), 0);
+  EXPECT_EQ(std::get<int32_t>(key.values["ZoomSize"]), 720);
+  EXPECT_EQ(std::get<int32_t>(key.values["Unknown"]), 7);
+  EXPECT_FALSE(key.values.contains("TouchMode"));  // a missing value stays missing
+  EXPECT_EQ(server.requests, 1);
+
+  EXPECT_EQ(form.Apply(writer, server).status, ApplyStatus::NothingToSave);
+  EXPECT_EQ(writer.writes, 1);
+}
+
+TEST_F(SettingsFormTest, NothingIsWrittenWhileAFieldIsRefused) {
+  SettingsForm form = Loaded();
+  form.SetValue("RightClick", "0");
+  form.SetValue("EraserSize", "big");
+  const ApplyResult result = form.Apply(writer, server);
+  EXPECT_EQ(result.status, ApplyStatus::Invalid);
+  EXPECT_EQ(writer.writes, 0);
+  EXPECT_EQ(server.requests, 0);
+}
+
+TEST_F(SettingsFormTest, ARefusedWriteChangesNothingAndSaysWhy) {
+  SettingsForm form = Loaded();
+  form.SetValue("RightClick", "0");
+  writer.refusal = "the file is read-only";
+  const ApplyResult result = form.Apply(writer, server);
+  EXPECT_EQ(result.status, ApplyStatus::NotSaved);
+  EXPECT_EQ(result.message.bytes, "The settings could not be saved: the file is read-only. Nothing was changed.");
+  EXPECT_EQ(server.requests, 0);
+  EXPECT_TRUE(form.HasChanges());  // still there to try again
+
+  writer.refusal.clear();
+  server.status = ServerNotifier::Status::NoServer;
+  EXPECT_EQ(form.Apply(writer, server).status, ApplyStatus::SavedNoServer);
+  server.status = ServerNotifier::Status::Failed;
+  form.SetValue("RightClick", "1");
+  EXPECT_EQ(form.Apply(writer, server).status, ApplyStatus::SavedNotTold);
+}
+
+TEST_F(SettingsFormTest, RestoreDefaultsResetsEditableFieldsOnly) {
+  key.values = {{"RightClick", 0}, {"RightClick_Delayvalue", 3000}, {"ZoomSize", 720}};
+  SettingsForm form = Loaded();
+  form.RestoreDefaults();
+  EXPECT_EQ(ValueOf(form, "RightClick"), "1");
+  EXPECT_EQ(ValueOf(form, "RightClick_Delayvalue"), "1000");
+  EXPECT_EQ(ValueOf(form, "ZoomSize"), "720");
+  form.Apply(writer, server);
+  EXPECT_EQ(writer.written, (std::vector<std::string>{"RightClick", "RightClick_Delayvalue"}));
+}
+
+TEST_F(SettingsFormTest, AStoredValueOutsideTheFormsRangeIsShownWithItsProblem) {
+  key.values = {{"RightClick_Delayvalue", 50}};
+  SettingsForm form = Loaded();
+  EXPECT_EQ(ValueOf(form, "RightClick_Delayvalue"), "50");
+  EXPECT_EQ(ErrorOf(form, "RightClick_Delayvalue"), "Enter a number from 200 to 10000.");
+}
+
+TEST(SettingsFormTexts, LabelsAndMessagesComeFromTheLanguage) {
+  GermanLabels german;
+  SettingsForm form(german);
+  const SettingRow& rightClick = *FindSettingRow("RightClick");
+  EXPECT_EQ(form.Label(rightClick), UiText("Rechtsklick durch Halten", 1252));
+  EXPECT_EQ(form.Label(*FindSettingRow("TouchMode")).bytes, "Touch mode");  // the English when a file lacks it
+  form.SetValue("RightClick_Areavalue", "0");
+  EXPECT_EQ(form.Find("RightClick_Areavalue")->error, UiText("Eine Zahl von 1 bis 100 eingeben.", 1252));
+  EXPECT_EQ(form.Unit(*FindSettingRow("RightClick_Delayvalue")).bytes, "ms");
+  EXPECT_EQ(form.DefaultText(*FindSettingRow("TouchMode")).bytes, "Clicks and dragging");
+}
+
+TEST(SettingTable, EveryRowIsOneTheFormCanShow) {
+  for (const SettingRow& row : SettingRows()) {
+    EXPECT_NE((row.text == nullptr), (row.number == nullptr)) << row.name;
+    EXPECT_EQ(row.kind == SettingKind::Text, row.text != nullptr) << row.name;
+    EXPECT_NE(row.label[0], '\0') << row.name;
+    if (row.kind != SettingKind::Text && row.access == SettingAccess::Editable) {
+      EXPECT_LE(row.minimum, row.defaultValue) << row.name;
+      EXPECT_LE(row.defaultValue, row.maximum) << row.name;
+    }
+  }
+  EXPECT_EQ(FindSettingRow("rightclick"), FindSettingRow("RightClick"));
+}
+
+class SettingCliTest : public SettingsFormTest {};
+
+TEST_F(SettingCliTest, DescribesEveryValueWithItsDefault) {
+  key.values = {{"RightClick", 0}, {"BoardModel", std::string("QX-78")}};
+  const std::string lines = DescribeSettings(Loaded());
+  EXPECT_NE(lines.find("BoardModel = \"QX-78\" (default \"\", kept as it is)\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("RightClick = 0 (default 1)\n"), std::string::npos);
+  EXPECT_NE(lines.find("TouchMode = 2 (default 2, not set)\n"), std::string::npos);
+  EXPECT_NE(lines.find("ZoomSize = 360 (default 360, not set, kept as it is)\n"), std::string::npos);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(SettingRows().size()));
+}
+
+TEST_F(SettingCliTest, AssignmentsAreWrittenAllOrNone) {
+  SettingsForm form = Loaded();
+  CliOutcome outcome = RunAssignments(form, {"RightClick=0", "RightClick_Delayvalue=50"}, writer, server);
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(outcome.err, "RightClick_Delayvalue: Enter a number from 200 to 10000.\nnothing was changed\n");
+  EXPECT_EQ(writer.writes, 0);
+
+  for (const auto& [assignment, message] : std::vector<std::pair<std::string, std::string>>{
+           {"NoSuch=1", "there is no setting named \"NoSuch\"\n"},
+           {"RightClick", "\"RightClick\" is not NAME=VALUE\n"},
+           {"ZoomSize=1", "ZoomSize: This value is kept as it is; it cannot be changed here.\n"}}) {
+    SettingsForm fresh = Loaded();
+    outcome = RunAssignments(fresh, {assignment}, writer, server);
+    EXPECT_EQ(outcome.exitStatus, 2) << assignment;
+    EXPECT_EQ(outcome.err, message + "nothing was changed\n");
+  }
+  EXPECT_EQ(writer.writes, 0);
+
+  SettingsForm good = Loaded();
+  outcome = RunAssignments(good, {"RightClick=0", "rightclick_delayvalue=1500"}, writer, server);
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "The settings are saved; the server uses them now.\n");
+  EXPECT_EQ(std::get<int32_t>(key.values["RightClick_Delayvalue"]), 1500);
+
+  writer.refusal = "the file is read-only";
+  SettingsForm refused = Loaded();
+  outcome = RunAssignments(refused, {"RightClick=1"}, writer, server);
+  EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+TEST(IniCheck, TellsWhichLineCannotBeKept) {
+  const struct {
+    std::string text;
+    std::size_t line;  // 0: fine
+  } cases[] = {
+      {"", 0},
+      {"\xEF\xBB\xBF[QVX_Server]\r\nRightClick=0\r\n", 0},
+      {"; comment\n# another\n\n[QVX_Server]\n  TouchMode = 2  \nEmpty=\n[Other]\nx=y", 0},
+      {"[QVX_Server]\nRightClick 0\n", 2},
+      {"[QVX_Server\nRightClick=0\n", 1},
+      {"[QVX_Server]\n=5\n", 2},
+      {std::string("[QVX_Server]\r\nRight\0Click=0\r\n", 28), 2},
+      {"[QVX_Server]\rRightClick=0\rjunk", 3},
+  };
+  for (const auto& c : cases) {
+    const std::optional<IniProblem> problem = FindIniProblem(c.text);
+    if (c.line == 0) {
+      EXPECT_FALSE(problem) << c.text << ": " << problem->what;
+    } else {
+      ASSERT_TRUE(problem) << c.text;
+      EXPECT_EQ(problem->line, c.line) << c.text;
+      EXPECT_EQ(problem->what.rfind("line " + std::to_string(c.line) + " ", 0), 0u) << problem->what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvx
