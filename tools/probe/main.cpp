@@ -56,6 +56,7 @@ int Usage(const std::string& why) {
 }
 
 void PrintHelp() {
+  const std::string serverFile = qvx::probe::ServerCalibrationFile().path;
   std::printf("%s", kUsage);
   std::printf(
       "Opens the board's device, runs the connection exchanges (handshake, extent, AD), then prints each\n"
@@ -80,7 +81,7 @@ void PrintHelp() {
       "\n"
       "Exit status: 0 done, 1 the board could not be connected or the record not written, 2 bad usage,\n"
       "3 no calibration the server would use, 4 a target was not touched in time.\n",
-      qvx::DefaultDevicePath(), qvx::probe::ServerCalibrationFile().path.c_str(),
+      qvx::DefaultDevicePath(), serverFile.empty() ? "none here: no documents folder" : serverFile.c_str(),
       qvx::probe::kDefaultTargetTimeoutSeconds);
 }
 
