@@ -122,7 +122,8 @@ std::optional<ScreenSize> LoadServerCalibration(const CalibrationFilePlace& plac
                                                 CalibrationData& calibration) {
   const std::string& path = place.path;
   if (path.empty()) {
-    Complain("the server's calibration file has no place here (no documents folder): name one with --calibration FILE");
+    Complain("the server's calibration file has no place here (no documents folder, or too long a path to it): "
+             "name one with --calibration FILE");
     return std::nullopt;
   }
   ProfileStorage& storage = SystemProfileStorage();
@@ -179,8 +180,8 @@ std::optional<BoardPoint> PositionOf(uint8_t status, const PenSample& sample) {
   return BoardPoint{sample.x, sample.y};
 }
 
-// Reads until a contact settles, saying why a contact did not count; nothing when `timeoutMs` passed
-// first, after saying so.
+// Reads until a contact settles, saying why a contact did not count; nothing when `timeoutSeconds`
+// passed first, after saying so.
 std::optional<PixelPoint> MeasureTarget(const AccuracyTarget& target, PenReportDecoder& decoder, Clock& clock,
                                         const CalibrationData& calibration, ScreenSize screen, double timeoutSeconds) {
   const auto timeoutMs = static_cast<uint32_t>(timeoutSeconds * 1000.0);
