@@ -1,17 +1,18 @@
 // qvx_probe: opens the board's device, runs the real connection exchanges, then prints every report
 // the decoder returns, as an input-event printer would. With --record it also writes what the board
 // sent as a board script that the simulator and the replay play back; with --rate it prints the
-// report rate and the spread of the intervals each second.
+// report rate and the spread of the intervals each second; with --accuracy it measures how far from
+// five targets the calibration in use puts the pointer (accuracy.h).
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,9 @@
 #include "platform/device_port.h"
 #include "qvx_version.h"
 
+#include "accuracy.h"
+#include "probe_connection.h"
+
 namespace {
 
 struct Options {
@@ -36,10 +40,15 @@ struct Options {
   std::string record;     // empty: nothing recorded
   bool rate = false;
   bool verbose = false;
+  bool accuracy = false;
+  std::optional<qvx::probe::ScreenSize> screen;  // --accuracy only
+  std::string calibration;                       // --accuracy only
+  double timeoutSeconds = qvx::probe::kDefaultTargetTimeoutSeconds;
 };
 
 constexpr const char* kUsage =
-    "usage: qvx_probe [--device PATH] [--npos N] [--count N] [--seconds S] [--record FILE] [--rate]\n";
+    "usage: qvx_probe [--device PATH] [--npos N] [--count N] [--seconds S] [--record FILE] [--rate]\n"
+    "       qvx_probe --accuracy [--device PATH] [--screen WxH] [--calibration FILE] [--timeout S]\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "%sqvx_probe: %s\n", kUsage, why.c_str());
@@ -47,6 +56,7 @@ int Usage(const std::string& why) {
 }
 
 void PrintHelp() {
+  const std::string serverFile = qvx::probe::ServerCalibrationFile().path;
   std::printf("%s", kUsage);
   std::printf(
       "Opens the board's device, runs the connection exchanges (handshake, extent, AD), then prints each\n"
@@ -62,8 +72,17 @@ void PrintHelp() {
       "  --help          print this help and exit\n"
       "  --version       print the version and exit\n"
       "\n"
-      "Exit status: 0 done, 1 the board could not be connected or the record not written, 2 bad usage.\n",
-      qvx::DefaultDevicePath());
+      "--accuracy measures the calibration in use: touch the four corner targets of the calibration screen\n"
+      "and the screen's centre as prompted on standard error; each touch counts as the mean of its samples.\n"
+      "Prints \"target N (x, y): touched (x', y'), error E px\" for each and \"largest error E px\".\n"
+      "  --screen WxH       the screen in pixels (default: the size stored in the calibration file)\n"
+      "  --calibration FILE the calibration file (default: the server's, %s)\n"
+      "  --timeout S        seconds to wait for each target's touch (default %g)\n"
+      "\n"
+      "Exit status: 0 done, 1 the board could not be connected or the record not written, 2 bad usage,\n"
+      "3 no calibration the server would use, 4 a target was not touched in time.\n",
+      qvx::DefaultDevicePath(), serverFile.empty() ? "none here: no documents folder" : serverFile.c_str(),
+      qvx::probe::kDefaultTargetTimeoutSeconds);
 }
 
 bool ParseNumber(std::string_view text, long long lo, long long hi, long long& out) {
@@ -72,19 +91,50 @@ bool ParseNumber(std::string_view text, long long lo, long long hi, long long& o
   return ec == std::errc() && ptr == end && out >= lo && out <= hi;
 }
 
+bool ParseSeconds(std::string_view text, double& out) {
+  char* end = nullptr;
+  const std::string copy(text);
+  out = std::strtod(copy.c_str(), &end);
+  return end != copy.c_str() && *end == '\0';
+}
+
+// WxH, each side larger than the two target insets together.
+bool ParseScreen(std::string_view text, qvx::probe::ScreenSize& out) {
+  const size_t x = text.find('x');
+  long long width = 0;
+  long long height = 0;
+  if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), 1, 65535, width) ||
+      !ParseNumber(text.substr(x + 1), 1, 65535, height)) {
+    return false;
+  }
+  out = {static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  return qvx::probe::ScreenFitsTargets(out);
+}
+
+constexpr std::array kReportOptions{"--npos", "--count", "--seconds", "--record", "--rate"};
+constexpr std::array kAccuracyOptions{"--screen", "--calibration", "--timeout"};
+
+bool OneOf(std::string_view flag, const auto& options) {
+  return std::find(options.begin(), options.end(), flag) != options.end();
+}
+
 enum class Parsed : uint8_t { Run, Help, Version, Bad };
 
 // `why` says what was wrong when the result is Bad.
 Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
+  std::string_view reportOption;    // one of kReportOptions that was given
+  std::string_view accuracyOption;  // one of kAccuracyOptions that was given
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
     if (flag == "--help") return Parsed::Help;
     if (flag == "--version") return Parsed::Version;
-    if (flag == "--rate" || flag == "--verbose") {
-      (flag == "--rate" ? o.rate : o.verbose) = true;
+    if (OneOf(flag, kReportOptions)) reportOption = flag;
+    if (OneOf(flag, kAccuracyOptions)) accuracyOption = flag;
+    if (flag == "--rate" || flag == "--verbose" || flag == "--accuracy") {
+      (flag == "--rate" ? o.rate : flag == "--verbose" ? o.verbose : o.accuracy) = true;
       continue;
     }
-    if (flag != "--device" && flag != "--npos" && flag != "--count" && flag != "--record" && flag != "--seconds") {
+    if (flag != "--device" && !OneOf(flag, kReportOptions) && !OneOf(flag, kAccuracyOptions)) {
       why = "unknown option " + std::string(flag);
       return Parsed::Bad;
     }
@@ -106,12 +156,32 @@ Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
     } else if (flag == "--record") {
       o.record = std::string(value);
       if (o.record.empty()) return Parsed::Bad;
+    } else if (flag == "--seconds") {
+      if (!ParseSeconds(value, o.seconds) || !(o.seconds >= 0.0)) return Parsed::Bad;
+    } else if (flag == "--screen") {
+      qvx::probe::ScreenSize screen;
+      if (!ParseScreen(value, screen)) {
+        why += " (WxH, each side more than 200 pixels)";
+        return Parsed::Bad;
+      }
+      o.screen = screen;
+    } else if (flag == "--calibration") {
+      o.calibration = std::string(value);
+      if (o.calibration.empty()) return Parsed::Bad;
     } else {
-      char* end = nullptr;
-      const std::string copy(value);
-      o.seconds = std::strtod(copy.c_str(), &end);
-      if (end == copy.c_str() || *end != '\0' || !(o.seconds >= 0.0)) return Parsed::Bad;
+      if (!ParseSeconds(value, o.timeoutSeconds) || !(o.timeoutSeconds > 0.0) ||
+          o.timeoutSeconds > qvx::probe::kMaxTargetTimeoutSeconds) {
+        return Parsed::Bad;
+      }
     }
+  }
+  if (o.accuracy && !reportOption.empty()) {
+    why = std::string(reportOption) + " does not go with --accuracy";
+    return Parsed::Bad;
+  }
+  if (!o.accuracy && !accuracyOption.empty()) {
+    why = std::string(accuracyOption) + " goes only with --accuracy";
+    return Parsed::Bad;
   }
   why.clear();
   return Parsed::Run;
@@ -123,15 +193,6 @@ class PrintingShortcuts final : public qvx::ShortcutSink {
     std::printf("shortcut %d\n", code);
     std::fflush(stdout);
   }
-};
-
-// The probe runs no worker and shows no tray: the connection's hooks have nothing to do.
-class ProbeHooks final : public qvx::ConnectionHooks {
- public:
-  void SetTrayState(int) override {}
-  void EnableCalibrateItem() override {}
-  void StartWorker() override {}
-  void JoinEndedWorker() override {}
 };
 
 // Every block the device gives, with the time it came (for the record).
@@ -250,19 +311,6 @@ class RateMeter {
   std::vector<uint32_t> intervals_;
 };
 
-// What a user can do something about: a path that names nothing or names a file, or a board that
-// is there but does not answer.
-std::string WhyNotConnected(const std::string& device, const qvx::BoardLink& link) {
-  if (link.IsConnected()) return "the device opened, but the board did not answer the connection's exchanges";
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(device, error);
-  if (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)) {
-    return device + " is a file or a folder, not the board's device (it is left as it is)";
-  }
-  if (status.type() == std::filesystem::file_type::not_found) return device + ": no such device";
-  return "cannot open " + device + " (not a device, in use, or refused)";
-}
-
 void PrintSample(const qvx::PenSample& s) {
   if (s.status == qvx::wire::kStatusMultiTouch) {
     std::printf("sample %02X %.2f %.2f %.2f %.2f %.2f\n", s.status, s.x, s.y, s.contactSize, s.x2, s.y2);
@@ -292,6 +340,9 @@ int main(int argc, char** argv) {
   static qvx::debug_log::StreamSink debugSink(stderr);
   if (options.verbose || qvx::debug_log::RequestedBy(std::getenv("QVX_LOG"))) qvx::debug_log::TurnOn(&debugSink);
   QVX_DEBUG_LOG("qvx_probe %s on %s", kQvxVersion, options.device.c_str());
+  if (options.accuracy) {
+    return qvx::probe::RunAccuracy({options.device, options.screen, options.calibration, options.timeoutSeconds});
+  }
 
   qvx::Clock& clock = qvx::SystemClock();
   std::unique_ptr<qvx::DevicePort> systemPort = qvx::MakeSystemDevicePort();
@@ -307,18 +358,14 @@ int main(int argc, char** argv) {
   qvx::RunState runState{qvx::run_state::kNotConnected};
   qvx::EdgeKeyStates edgeKeys{};
   const qvx::Shared<int32_t> startWhiteboard{1};
-  ProbeHooks hooks;
+  qvx::probe::ProbeHooks hooks;
   qvx::BoardConnection connection(link, clock, runState, calibration, edgeKeys, startWhiteboard, hooks);
 
   if (!connection.ConnectBoard()) {
-    std::printf("connect failed: %s\n", WhyNotConnected(options.device, link).c_str());
-    std::fflush(stdout);
+    qvx::probe::PrintConnectFailed(options.device, link);
     return 1;
   }
-  std::printf("connect ok extent %d %d ad %d keys %02X %02X %02X %02X\n", calibration.LenX.Load(),
-              calibration.LenY.Load(), calibration.AD.Load(), edgeKeys[0].Load(), edgeKeys[1].Load(),
-              edgeKeys[2].Load(), edgeKeys[3].Load());
-  std::fflush(stdout);
+  qvx::probe::PrintConnected(calibration, edgeKeys);
   if (!options.record.empty()) {
     recorder.Header(options.device, calibration.LenX, calibration.LenY, calibration.AD, edgeKeys);
     port.StartRecording();
