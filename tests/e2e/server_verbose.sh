@@ -19,7 +19,8 @@ fail() {
 
 # RUN OPTIONS...: the server against a fresh simulator until the tap's release is injected.
 run_server() {
-  rm -f "$dir/board.sock"
+  # A previous run's tap must not be taken for this one's.
+  rm -f "$dir/board.sock" "$dir/out" "$dir/err"
   "$boardsim" --listen "$dir/board.sock" "$script" &
   sim=$!
   while [ ! -S "$dir/board.sock" ]; do sleep 0.05; done
@@ -30,7 +31,7 @@ run_server() {
     "$server" --settings "$dir/settings.ini" "$@" >"$dir/out" 2>"$dir/err" &
   srv=$!
   tries=0
-  until grep -q ' mouse 8005 ' "$dir/out"; do  # the left button's release
+  until grep -q ' mouse 8005 ' "$dir/out" 2>/dev/null; do  # the left button's release
     tries=$((tries + 1))
     [ "$tries" -lt 300 ] || { fail "no tap within 30 s" "$dir/out"; break; }
     sleep 0.1
