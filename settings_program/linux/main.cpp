@@ -15,6 +15,7 @@
 #include "server_notifier_linux.h"
 #include "setting_command_line.h"
 #if QVX_HAVE_QT
+#include "platform/linux/x11_desktop.h"
 #include "server_language.h"
 #include "settings_window.h"
 #endif
@@ -27,6 +28,17 @@ bool HasDisplay() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
+
+#if QVX_HAVE_QT
+// The toolkit ends the process when it cannot reach the display: a display named but not answering
+// leaves the values printed instead.
+bool DisplayUsable() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((wayland != nullptr && wayland[0] != '\0') || CanOpenX11Display()) return true;
+  std::fprintf(stderr, "qvx_server_setting: the display %s cannot be opened\n", std::getenv("DISPLAY"));
+  return false;
+}
+#endif
 
 }  // namespace
 
@@ -50,7 +62,7 @@ int SettingMain(int argc, char** argv) {
   IniSettingsWriter writer(SystemProfileStorage(), path);
   LockFileNotifier notifier(SingleInstanceLockPath());
 #if QVX_HAVE_QT
-  if (!options.list && !options.set && HasDisplay()) {
+  if (!options.list && !options.set && HasDisplay() && DisplayUsable()) {
     ServerProgramFolder folder(SystemProgramFolder(), ServerFolderFor(SystemProgramFolder().ModulePath()));
     const std::unique_ptr<LanguagePack> language = ServerLanguage(folder);
     return RunSettingsWindow(argc, argv, SettingsWindowParts{*source, writer, notifier, *language});
