@@ -129,6 +129,7 @@ class SettingsDialog final : public QDialog {
       name->setToolTip(help);
       auto* unit = new QLabel(ToQ(form_.Unit(row)));
       widgets.error = new QLabel;
+      widgets.error->setObjectName(QString::fromUtf8(row.name) + ".error");
       widgets.error->setWordWrap(true);
       widgets.error->setStyleSheet("color: #b00000");
       widgets.error->setMinimumWidth(180);
@@ -251,6 +252,10 @@ class SettingsDialog final : public QDialog {
 };
 
 }  // namespace
+
+QDialog* NewSettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier) {
+  return new SettingsDialog(form, writer, notifier);
+}
 
 int RunSettingsWindow(int& argc, char** argv, SettingsWindowParts parts) {
   QApplication application(argc, argv);

@@ -6,7 +6,15 @@
 #include "settings/settings_source.h"
 #include "settings_writer.h"
 
+class QDialog;
+
 namespace qvx {
+
+class SettingsForm;
+
+// The window over a loaded form. Each field's control is named after its row ("RightClick"), its
+// error line "RightClick.error"; the status line, which shows what Apply or OK did, is "status".
+QDialog* NewSettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier);
 
 struct SettingsWindowParts {
   SettingsSource& source;
