@@ -49,8 +49,11 @@ class SettingsWindow : public ::testing::Test {
     static int argc = 1;
     static char name[] = "qvx_setting_window_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    app = new QApplication(argc, argv);
   }
+  // Before the exit handlers, where it would meet input devices already gone.
+  static void TearDownTestSuite() { delete app; }
+  static inline QApplication* app = nullptr;
 
   void Open(const std::string& stored) {
     test::WriteFile(folder / "QVX_Server.ini", stored);
