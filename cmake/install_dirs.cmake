@@ -20,6 +20,8 @@ else()
   set(QVX_INSTALL_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
   set(QVX_INSTALL_UDEVRULESDIR "lib/udev/rules.d" CACHE PATH "udev's rules folder, below the prefix")
 endif()
+# The server's Setting command starts the settings program from here.
+set(QVX_INSTALL_SETTINGDIR "${QVX_INSTALL_PROGRAMDIR}/Setting")
 
 # A link in the programs folder to a program that must run from its own folder (it finds its files
 # beside /proc/self/exe, which names the link's target).

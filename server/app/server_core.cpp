@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/tray_menu.h"
+#include "common/debug_log.h"
 #include "settings/settings_loader.h"
 
 namespace qvx {
@@ -145,6 +146,7 @@ void ServerCore::OnTrayNotify(uintptr_t iconId, uint32_t mouseMessage) {
 
 void ServerCore::OnReloadSettings() {
   LoadSettings(settings_, ports_.settingsSource, ports_.input);
+  QVX_DEBUG_LOG("settings read again: right click %s", settings_.RightClickDisabled.Load() != 0 ? "off" : "on");
   ApplyDevicePath();
 }
 

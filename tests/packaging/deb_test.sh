@@ -38,6 +38,7 @@ dpkg-query -L qvx-server | sort >"$dir/files"
 
 for path in /usr/bin/qvx_server /usr/bin/portwright /usr/bin/qvx_probe /usr/bin/qvx_boardsim \
     /usr/bin/qvx_replay /usr/libexec/qvx/Deutsch.lng /usr/libexec/qvx/VelmoraDevice.rules \
+    /usr/libexec/qvx/Setting/qvx_server_setting \
     /usr/lib/udev/rules.d/VelmoraDevice.rules /usr/share/applications/qvx_server.desktop \
     /usr/share/icons/hicolor/48x48/apps/qvx_server.png /usr/share/doc/qvx-server/copyright \
     /usr/share/doc/qvx-server/README.md /usr/share/doc/qvx-server/QVX_Server.ini; do
@@ -52,6 +53,10 @@ echo "--- qvx_server --version"
 if ! env DISPLAY= WAYLAND_DISPLAY= timeout 10 qvx_server --version </dev/null; then
   echo "qvx_server --version: not answered by this build (the option is not there yet)"
 fi
+
+echo "--- qvx_server_setting --help (the Setting command starts it beside the server)"
+env DISPLAY= WAYLAND_DISPLAY= timeout 10 /usr/libexec/qvx/Setting/qvx_server_setting --help </dev/null ||
+  fail "the installed settings program does not explain itself"
 
 echo "--- one tap from the installed simulator to the installed server"
 home="$dir/home"

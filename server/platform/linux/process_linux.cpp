@@ -1,41 +1,24 @@
 // The process on Linux. The single instance is a lock held with flock on a file in the user's
-// $XDG_RUNTIME_DIR, or without one in a folder /tmp/qvx_server-UID that is ours alone (a
-// directory, owned by us, no access for anyone else: in a shared /tmp another user could otherwise
-// take the name first); the kernel drops the lock when the process ends, however it ends.
+// private runtime folder (runtime_folder.h); the kernel drops the lock when the process ends,
+// however it ends. The file holds the holder's process id, so that the settings program can ask the
+// running server to read its settings again.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "platform/linux/runtime_folder.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/process_port.h"
 #include "platform/user_language.h"
 
 namespace qvx {
 namespace {
-
-constexpr const char* kLockFileName = "qvx_server.lock";
-
-// The folder for the lock, or nothing when no private one can be had.
-std::optional<std::string> PrivateRuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime);
-  const std::string folder = "/tmp/qvx_server-" + std::to_string(::getuid());
-  ::mkdir(folder.c_str(), 0700);  // an existing one is checked like a new one
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-      (info.st_mode & 077) != 0) {
-    return std::nullopt;
-  }
-  return folder;
-}
 
 class LinuxProcess final : public ProcessPort {
  public:
@@ -47,12 +30,16 @@ class LinuxProcess final : public ProcessPort {
   }
 
   bool ClaimSingleInstance() override {
-    const std::optional<std::string> folder = PrivateRuntimeFolder();
-    if (!folder) return true;  // no private place: run as the only copy
-    const std::string path = *folder + "/" + kLockFileName;
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const std::optional<std::string> path = SingleInstanceLockPath();
+    if (!path) return true;  // no private place: run as the only copy
+    UniqueFd fd(::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.valid()) return true;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    // Only the holder writes the file, so a copy that finds the lock taken never touches the id.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd.get(), 0) == 0) {
+      [[maybe_unused]] const ssize_t written = ::pwrite(fd.get(), pid.data(), pid.size(), 0);
+    }
     lock_ = std::move(fd);  // held for the life of the process
     return true;
   }

@@ -1,0 +1,41 @@
+// qvx_server_setting's command line, and what it does without a window: list the values, or write
+// NAME=VALUE assignments all together.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setting_cli.h"
+#include "settings/settings_source.h"
+#include "settings_writer.h"
+
+namespace qvx {
+
+inline constexpr const char* kSettingUsage =
+    "usage: qvx_server_setting [--settings FILE] [--list | --set NAME=VALUE...]\n";
+
+struct SettingOptions {
+  std::string settingsFile;  // empty: the server's own search path
+  bool list = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> assignments;  // after --set; at least one when set
+  bool set = false;
+};
+
+struct ParsedSettingOptions {
+  std::optional<SettingOptions> options;
+  std::string error;  // why the command line is wrong, when options is empty
+};
+
+ParsedSettingOptions ParseSettingOptions(const std::vector<std::string>& arguments);
+
+std::string SettingHelpText();
+
+// The current values as "name = value (default ...)" lines, or the assignments written (then the
+// server told), in English for scripts. Exit status 0, 1 (not saved) or 2 (a bad assignment).
+CliOutcome RunSettingCommand(const SettingOptions& options, SettingsSource& source, SettingsWriter& writer,
+                             ServerNotifier& notifier);
+
+}  // namespace qvx
