@@ -177,9 +177,13 @@ window_shot settings_touch
 cp "$artifacts/settings_touch_window.png" "$artifacts/settings_windows.png"
 note "the tray's Setting item showed the settings window"
 
-# A second copy brings the first forward and ends.
+# A second copy brings the first forward (from the task bar, here) and ends.
+drive minimize
+wait_for 5 eval '! drive front' || fail "the settings window did not go to the task bar"
 timeout 20 wine "$setting" </dev/null >>"$run/wine.out" 2>&1 || fail "the second copy failed or hung"
 [ "$(drive count)" = 1 ] || fail "a second copy left $(drive count) settings windows"
+wait_for 5 drive front || fail "the second copy did not bring the first to the front"
+note "a second copy brought the first to the front"
 
 # Bad input: each gives its message beside the field, Apply says nothing was saved, and the key
 # stays as it was.
@@ -224,6 +228,14 @@ wait_for 75 eval '[ "$(grep -c "^lup [0-9]* 731$" "$run/receiver.log")" -ge 2 ]'
 grep -Eq '^r(down|up) ' "$run/receiver.log" && fail "a held pen still gave a right click after the change"
 kill -0 "$server_pid" 2>/dev/null || fail "the server ended"
 note "after the change: held pens give no right click"
+
+# Without a window: the values as lines, and an assignment the form refuses writes nothing.
+wine_fg "$setting" --list >"$run/list.txt" || fail "--list failed"
+grep -qx 'RightClick = 0 (default 1)' "$run/list.txt" || fail "--list said: $(cat "$run/list.txt")"
+status=0
+wine_fg "$setting" RightClick_Delayvalue=20 >/dev/null || status=$?
+[ "$status" = 2 ] || fail "a refused assignment ended with status $status, not 2"
+expect_stored RightClick_Delayvalue missing "after a refused assignment"
 
 # In German: the server's folder with the German language file, the choice 1031 in qvx.cfg.
 wine_fg "$helper" post QVX_Server 0x0111 32774 >/dev/null 2>&1 || true

@@ -5,6 +5,8 @@
 //   wait SECONDS        waits for the settings window; prints its title; exit 1 if none came
 //   count               prints the number of settings windows
 //   rect                prints the window's X Y WIDTH HEIGHT on the screen
+//   front               exit 0 when the settings window is the foreground window and not minimised
+//   minimize            minimises the settings window
 //   gone SECONDS        waits until no settings window is left; exit 1 if one stays
 //   show NAME           turns the pages until NAME's control is shown
 //   get NAME            prints the value: an edit's text, a check box's 0 or 1, a drop-down's choice
@@ -180,6 +182,8 @@ int main(int argc, char** argv) {
     std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
     return 0;
   }
+  if (command == "front" && argc == 2) return ::GetForegroundWindow() == dialog && !::IsIconic(dialog) ? 0 : 1;
+  if (command == "minimize" && argc == 2) return ::PostMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
   if (command == "show" && argc == 3) return Show(dialog, argv[2]);
   if (command == "get" && argc == 3) return Get(dialog, argv[2]);
   if (command == "error" && argc == 3) {
@@ -207,7 +211,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: qvx_setting_driver wait SECONDS | count | gone SECONDS | rect | show NAME | get NAME | error NAME |"
+               "usage: qvx_setting_driver wait SECONDS | count | gone SECONDS | rect | front | minimize | show NAME | get NAME | error NAME |"
                " set NAME TEXT | click NAME | press ok|cancel|apply|defaults | status\n");
   return 2;
 }
