@@ -282,6 +282,10 @@ void SettingDialog::Build() {
     lines_.push_back(line);
     if (std::find(groups_.begin(), groups_.end(), row.group) == groups_.end()) groups_.push_back(row.group);
   }
+  // The keyboard's order: the pages, the shown page's lines, then the status line and the buttons.
+  for (const int id : {IDC_STATUS, IDC_RESTORE_DEFAULTS, IDOK, IDCANCEL, IDC_APPLY}) {
+    ::SetWindowPos(::GetDlgItem(window_, id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   std::sort(groups_.begin(), groups_.end());
   for (size_t page = 0; page < groups_.size(); ++page) {
     std::wstring title = ToWide(form_.Group(groups_[page]));
