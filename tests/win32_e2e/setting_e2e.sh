@@ -5,7 +5,8 @@
 # right-click switch turned off by its check box and OK is stored as 0 in the 32-bit view, and the
 # running server gives no more right click for a held pen. Then the window in German, from a folder
 # with the German language file. Screenshots stay in artifacts/ (settings_windows.png is the one
-# docs/ keeps).
+# docs/ keeps). Wine shows a window whatever the start-up show command, so the program's own handling
+# of the hidden command (Windows lets the first ShowWindow take it) is not put to the test here.
 # usage: setting_e2e.sh BUILD_DIR SOURCE_DIR ARTIFACTS (absolute paths)
 # Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
 set -eu
