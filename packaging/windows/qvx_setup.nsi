@@ -1,8 +1,9 @@
-; QVX_Setup.exe: QVX_Server.exe with its language files and the Setting folder, Portwright.exe with
+; QVX_Setup.exe: QVX_Server.exe with its language files and Setting\QVX_Server_Setting.exe, Portwright.exe with
 ; the driver package in Driver\, Start-menu shortcuts for both, an uninstaller listed under Add or
 ; Remove Programs, and, as a choice, the start at logon. /S installs with the default choices.
 ;
-; makensis is given: VERSION (four numbers), SERVER_EXE, PORTWRIGHT_EXE, ICON, SOURCE_DIR, OUTFILE.
+; makensis is given: VERSION (four numbers), SERVER_EXE, PORTWRIGHT_EXE, SETTING_EXE, ICON, SOURCE_DIR,
+; OUTFILE.
 
 Unicode true
 Target amd64-unicode
@@ -74,7 +75,8 @@ Section "QVX Server and the driver installer" SecServer
   SetOutPath "$INSTDIR"
   File "/oname=QVX_Server.exe" "${SERVER_EXE}"
   File "${SOURCE_DIR}/Deutsch.lng"
-  CreateDirectory "$INSTDIR\Setting"
+  SetOutPath "$INSTDIR\Setting"
+  File "/oname=QVX_Server_Setting.exe" "${SETTING_EXE}"
   SetOutPath "$INSTDIR\Driver"
   File "/oname=Portwright.exe" "${PORTWRIGHT_EXE}"
   File "${SOURCE_DIR}/VelmoraDevice.inf"
@@ -128,6 +130,7 @@ Section "Uninstall"
 
   Delete "$INSTDIR\QVX_Server.exe"
   Delete "$INSTDIR\Deutsch.lng"
+  Delete "$INSTDIR\Setting\QVX_Server_Setting.exe"
   RMDir "$INSTDIR\Setting"
   Delete "$INSTDIR\Driver\Portwright.exe"
   Delete "$INSTDIR\Driver\VelmoraDevice.inf"

@@ -50,7 +50,7 @@ wine_fg reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 started=$(date +%s%3N)
 wine_fg "$setup" /S >/dev/null || fail "QVX_Setup.exe /S failed with status $?"
 note "QVX_Setup.exe /S took $(( $(date +%s%3N) - started )) ms"
-for file in QVX_Server.exe Deutsch.lng Driver/Portwright.exe Driver/VelmoraDevice.inf Uninstall.exe; do
+for file in QVX_Server.exe Deutsch.lng Setting/QVX_Server_Setting.exe Driver/Portwright.exe Driver/VelmoraDevice.inf Uninstall.exe; do
   [ -f "$prog/$file" ] || fail "$file was not installed"
 done
 [ -d "$prog/Setting" ] || fail "the Setting folder was not made"

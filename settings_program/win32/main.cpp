@@ -1,0 +1,181 @@
+// QVX_Server_Setting.exe: the settings window the tray's Setting command starts from the Setting
+// folder beside QVX_Server.exe, in the language the server uses. One copy at a time: a second brings
+// the first to the front and ends. Given arguments, it works without a window (for scripts):
+//   --list               the values, one "name = value (default ...)" line each
+//   NAME=VALUE ...       writes them all or none; exit 0 saved, 1 not saved, 2 a bad assignment
+//   --help, --version
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/server_application.h"
+#include "calibration/calibration_store.h"
+#include "platform/documents_folder.h"
+#include "platform/profile_storage.h"
+#include "platform/program_folder.h"
+#include "platform/user_language.h"
+#include "qvx_version.h"
+#include "registry_settings_writer.h"
+#include "server_notifier_win32.h"
+#include "setting_cli.h"
+#include "setting_dialog.h"
+#include "settings/language_pack.h"
+#include "settings/settings_source.h"
+
+namespace qvx::win32 {
+namespace {
+
+constexpr const char* kInstanceMutexName = "QVX_Server_Setting_20070625";
+constexpr const char* kUsage =
+    "usage: QVX_Server_Setting.exe [--list | NAME=VALUE... | --help | --version]\n"
+    "  (none)        the settings window\n"
+    "  --list        print every setting: name = value (default ...)\n"
+    "  NAME=VALUE    write the values, all or none, and tell the running server\n"
+    "                exit status 0 saved (or nothing to do), 1 not saved, 2 a bad assignment\n";
+
+// The server's folder stands for this program's: the language files are beside QVX_Server.exe, one
+// folder up from Setting\.
+class ServerFolder final : public ProgramFolder {
+ public:
+  explicit ServerFolder(ProgramFolder& own) : own_(own) {}
+  std::string ModulePath() override {
+    const std::string module = own_.ModulePath();
+    const size_t file = module.rfind('\\');
+    if (file == std::string::npos || file == 0) return {};
+    const size_t folder = module.rfind('\\', file - 1);
+    if (folder == std::string::npos) return {};
+    return module.substr(0, folder) + "\\QVX_Server.exe";
+  }
+  char Separator() override { return own_.Separator(); }
+  bool FileExists(const std::string& path) override { return own_.FileExists(path); }
+  std::vector<std::string> FindFiles(const std::string& folder, const std::string& extension) override {
+    return own_.FindFiles(folder, extension);
+  }
+
+ private:
+  ProgramFolder& own_;
+};
+
+BOOL CALLBACK FindSettingWindow(HWND window, LPARAM found) {
+  if (::GetPropW(window, kSettingWindowProperty) == nullptr) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The first copy's window, restored and at the front. It raises itself on the message: this
+// process's first ShowWindow may take the start-up show command, which is the hidden one.
+void BringFirstCopyForward() {
+  HWND first = nullptr;
+  ::EnumWindows(&FindSettingWindow, reinterpret_cast<LPARAM>(&first));
+  if (first == nullptr) return;
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(first, &owner);
+  ::AllowSetForegroundWindow(owner);
+  ::SetForegroundWindow(first);
+  ::PostMessageA(first, ::RegisterWindowMessageA(kActivateMessageName), 0, 0);
+}
+
+// A GUI program has no console of its own: it writes to the one it was started from, if any.
+void Write(DWORD which, const std::string& text) {
+  HANDLE out = ::GetStdHandle(which);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    ::AttachConsole(ATTACH_PARENT_PROCESS);
+    out = ::GetStdHandle(which);
+  }
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || text.empty()) return;
+  DWORD written = 0;
+  ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) {
+    const int length = ::WideCharToMultiByte(CP_ACP, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
+    argument.resize(argument.size() - 1);
+    arguments.push_back(argument);
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, SettingsForm& form, bool loaded) {
+  if (arguments[0] == "--help") {
+    Write(STD_OUTPUT_HANDLE, kUsage);
+    return 0;
+  }
+  if (arguments[0] == "--version") {
+    Write(STD_OUTPUT_HANDLE, std::string("QVX_Server_Setting.exe ") + kQvxVersion + "\n");
+    return 0;
+  }
+  if (arguments[0] == "--list" && arguments.size() == 1) {
+    if (!loaded) Write(STD_ERROR_HANDLE, "no settings key: every value is its default\n");
+    Write(STD_OUTPUT_HANDLE, DescribeSettings(form));
+    return 0;
+  }
+  if (arguments[0].rfind("--", 0) == 0) {
+    Write(STD_ERROR_HANDLE, "unknown option " + arguments[0] + "\n" + kUsage);
+    return 2;
+  }
+  RegistrySettingsWriter writer;
+  ServerWindowNotifier notifier;
+  const CliOutcome outcome = RunAssignments(form, arguments, writer, notifier);
+  Write(STD_OUTPUT_HANDLE, outcome.out);
+  Write(STD_ERROR_HANDLE, outcome.err);
+  return outcome.exitStatus;
+}
+
+}  // namespace
+
+int SettingMain(HINSTANCE instance) {
+  const std::vector<std::string> arguments = Arguments();
+  HANDLE instanceMutex = nullptr;
+  if (arguments.empty()) {
+    instanceMutex = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+    if (instanceMutex != nullptr && ::GetLastError() == ERROR_ALREADY_EXISTS) {
+      BringFirstCopyForward();
+      ::CloseHandle(instanceMutex);
+      return 0;
+    }
+  }
+
+  // The language as the server chooses it: its folder's language files and the choice in qvx.cfg.
+  const PathRules rules = SystemPathRules();
+  ServerFolder serverFolder(SystemProgramFolder());
+  LanguagePack language(SystemProfileStorage(), serverFolder,
+                        LanguagePlacesFor(serverFolder, CalibrationFileInDocuments(DocumentsFolder(), rules), rules));
+  language.SelectStartupLanguage(UserDefaultLanguageId());
+
+  SettingsForm form(language);
+  const std::unique_ptr<SettingsSource> key = MakeSystemSettingsSource();
+  const bool loaded = form.Load(*key);
+
+  int status = 0;
+  if (!arguments.empty()) {
+    status = RunCommandLine(arguments, form, loaded);
+  } else {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    RegistrySettingsWriter writer;
+    ServerWindowNotifier notifier;
+    SettingDialog dialog(instance, form, writer, notifier);
+    status = dialog.Run();
+  }
+  if (instanceMutex != nullptr) ::CloseHandle(instanceMutex);
+  return status;
+}
+
+}  // namespace qvx::win32
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return qvx::win32::SettingMain(instance); }

@@ -1,0 +1,77 @@
+// The settings window: the form's fields on one page per group, each a line of its label, its control
+// (a check box for a switch, a drop-down for a choice, an edit for a number or a text, read-only when
+// the field cannot be edited), its unit and its error, with its explanation and default under it.
+// The lines are made at run time from the form, so a new row of the settings table shows without a
+// change here. What Apply answers is shown in the status line above the buttons; OK closes once the
+// values are saved (or there was nothing to save), after a message box when the server was not told.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "settings_form.h"
+
+namespace qvx::win32 {
+
+// Marks the settings window, so that a second copy finds the first whatever its translated title.
+inline constexpr const wchar_t* kSettingWindowProperty = L"QVX_Server_Setting.Window";
+// Posted by a second copy: the first restores itself and comes to the front.
+inline constexpr const char* kActivateMessageName = "QVX_Server_Setting.Activate";
+
+class SettingDialog {
+ public:
+  SettingDialog(HINSTANCE instance, SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier);
+  SettingDialog(const SettingDialog&) = delete;
+  SettingDialog& operator=(const SettingDialog&) = delete;
+
+  // Shows the window and runs it until it closes; the process's exit status.
+  int Run();
+
+ private:
+  struct Line {
+    size_t field = 0;  // index in the form's fields, which is the row's index in the table
+    SettingGroup group = SettingGroup::Touch;
+    HWND label = nullptr, control = nullptr, unit = nullptr, error = nullptr, help = nullptr;
+  };
+
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void Build();
+  void Layout();
+  void ShowPage(int page);
+  void SelectPage(int page);
+  // The controls from the form's values, and every error beside its field.
+  void ShowValues();
+  void ShowErrors();
+  void OnControl(const Line& line, int code);
+  // Applies; true when the window may close (saved, or nothing to save).
+  bool ApplyChanges(bool closing);
+  void ShowStatus(const UiText& text);
+  void BringToFront();
+  const Line* LineOf(int controlId) const;
+
+  HINSTANCE instance_;
+  SettingsForm& form_;
+  SettingsWriter& writer_;
+  ServerNotifier& notifier_;
+  HWND window_ = nullptr;
+  HWND pages_ = nullptr;
+  HFONT font_ = nullptr;
+  COLORREF pageColour_ = 0;
+  HBRUSH pageBrush_ = nullptr;
+  UINT activateMessage_ = 0;
+  std::vector<SettingGroup> groups_;  // the pages' groups, in page order
+  std::vector<Line> lines_;
+  bool showingValues_ = false;  // the controls' notifications come from ShowValues, not the user
+};
+
+}  // namespace qvx::win32
