@@ -32,6 +32,8 @@ inline constexpr FormText kReadOnly{"Setting.Error.ReadOnly", "This value is kep
 // After Apply or OK.
 inline constexpr FormText kInvalid{"Setting.Message.Invalid", "Some values cannot be used (see the messages beside them). Nothing was saved."};
 inline constexpr FormText kNotSaved{"Setting.Message.NotSaved", "The settings could not be saved: {reason}. Nothing was changed."};
+// A write that failed part way: the writer's reason says what could not be put back.
+inline constexpr FormText kNotAllSaved{"Setting.Message.Failed", "The settings could not be saved: {reason}."};
 inline constexpr FormText kSaved{"Setting.Message.Saved", "The settings are saved; the server uses them now."};
 inline constexpr FormText kSavedNoServer{"Setting.Message.NoServer", "The settings are saved. The server is not running: it uses them when it starts."};
 inline constexpr FormText kSavedNotTold{"Setting.Message.NotTold", "The settings are saved, but the server could not be told; it uses them when it starts again."};

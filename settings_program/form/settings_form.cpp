@@ -191,7 +191,8 @@ ApplyResult SettingsForm::Apply(SettingsWriter& writer, ServerNotifier& notifier
 
   const SettingsWriter::Result written = writer.Write(changes);
   if (written.status != SettingsWriter::Status::Written) {
-    return {ApplyStatus::NotSaved, Format(form_text::kNotSaved, {{"reason", written.detail}})};
+    const FormText& text = written.status == SettingsWriter::Status::Refused ? form_text::kNotSaved : form_text::kNotAllSaved;
+    return {ApplyStatus::NotSaved, Format(text, {{"reason", written.detail}})};
   }
   for (SettingField& field : fields_) {
     if (field.Editable() && field.Changed()) {

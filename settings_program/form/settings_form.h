@@ -39,7 +39,7 @@ struct SettingField {
 enum class ApplyStatus {
   NothingToSave,
   Invalid,         // a field holds a value that cannot be used: nothing written
-  NotSaved,        // the writer refused or failed: nothing changed
+  NotSaved,        // the writer refused (nothing changed) or failed part way
   Saved,           // written, and the running server reads it again
   SavedNoServer,   // written; no server runs
   SavedNotTold,    // written; a server runs but could not be told

@@ -41,7 +41,7 @@ class FakeWriter final : public SettingsWriter {
   explicit FakeWriter(FakeKey& key) : key_(key) {}
   Result Write(std::span<const SettingChange> changes) override {
     ++writes;
-    if (!refusal.empty()) return {Status::Refused, refusal};
+    if (!refusal.empty()) return {failure ? Status::Failed : Status::Refused, refusal};
     for (const SettingChange& change : changes) {
       written.push_back(change.row->name);
       if (change.row->kind == SettingKind::Text) {
@@ -55,6 +55,7 @@ class FakeWriter final : public SettingsWriter {
 
   int writes = 0;
   std::string refusal;
+  bool failure = false;  // the refusal comes part way
   std::vector<std::string> written;
 
  private:
@@ -223,6 +224,9 @@ TEST_F(SettingsFormTest, ARefusedWriteChangesNothingAndSaysWhy) {
   EXPECT_EQ(server.requests, 0);
   EXPECT_TRUE(form.HasChanges());  // still there to try again
 
+  writer.failure = true;
+  EXPECT_EQ(form.Apply(writer, server).message.bytes, "The settings could not be saved: the file is read-only.");
+  writer.failure = false;
   writer.refusal.clear();
   server.status = ServerNotifier::Status::NoServer;
   EXPECT_EQ(form.Apply(writer, server).status, ApplyStatus::SavedNoServer);
