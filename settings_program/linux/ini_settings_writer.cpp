@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -75,6 +76,9 @@ SettingsWriter::Result IniSettingsWriter::Write(std::span<const SettingChange> c
 
 std::string SettingsFileToEdit(const std::string& named) {
   if (!named.empty()) return named;
+  // Started by a server that was given --settings FILE: the file that server reads.
+  const char* serversFile = std::getenv("QVX_SETTINGS_FILE");
+  if (serversFile != nullptr && serversFile[0] == '/') return serversFile;
   const std::string existing = LocateSettingsFile(kFileName);
   if (!existing.empty()) return existing;
   const std::vector<std::string> candidates = SettingsFileCandidates(kFileName);

@@ -27,7 +27,8 @@ class IniSettingsWriter final : public SettingsWriter {
   std::string path_;
 };
 
-// The file the settings program edits: `named` (a --settings FILE) when given; else the first of the
+// The file the settings program edits: `named` (a --settings FILE) when given; else the file of the
+// server that started it with --settings ($QVX_SETTINGS_FILE, an absolute path); else the first of the
 // server's candidates that exists; else the user's own, which is created on the first write.
 std::string SettingsFileToEdit(const std::string& named);
 

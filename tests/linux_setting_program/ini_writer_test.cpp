@@ -9,6 +9,7 @@
 
 #include "ini_settings_writer.h"
 #include "linux_setting_program/temp_folder.h"
+#include "support/scoped_environment.h"
 #include "settings/profile_file.h"
 #include "settings/setting_table.h"
 
@@ -120,6 +121,27 @@ TEST_F(IniWriter, AFolderThatCannotBeWrittenIsRefused) {
   EXPECT_EQ(result.status, SettingsWriter::Status::Refused);
   EXPECT_NE(result.detail.find("may not be written"), std::string::npos) << result.detail;
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// Which file is edited: the named one, else the file of the server that started the program, else
+// the server's search path.
+TEST(SettingsFileToEdit, FollowsTheServersOwnFileWhenItWasNamed) {
+  test::ScopedEnvironment environment;
+  environment.Set("XDG_CONFIG_HOME", "/home/teacher/.config");
+  environment.Set("XDG_CONFIG_DIRS", "/nonexistent-qvx-dir");
+  environment.Set("QVX_SETTINGS_FILE", "/srv/class/server.ini");
+  EXPECT_EQ(SettingsFileToEdit("/tmp/named.ini"), "/tmp/named.ini");
+  EXPECT_EQ(SettingsFileToEdit(""), "/srv/class/server.ini");
+  environment.Set("QVX_SETTINGS_FILE", "relative.ini");  // never a path that depends on where it runs
+  EXPECT_EQ(SettingsFileToEdit(""), "/home/teacher/.config/qvx/QVX_Server.ini");
+  environment.Set("QVX_SETTINGS_FILE", nullptr);
+  EXPECT_EQ(SettingsFileToEdit(""), "/home/teacher/.config/qvx/QVX_Server.ini");
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
 constexpr uint32_t kLoopMs = 10;
 
+// The settings file a server started with --settings hands to the programs it starts.
+constexpr const char* kSettingsFileVariable = "QVX_SETTINGS_FILE";
 constexpr const char* kUsage = "usage: qvx_server [--settings FILE] [--input uinput|xtest|log]\n";
 
 int Usage(const std::string& why) {
@@ -193,6 +195,9 @@ int ServerMain(int argc, char** argv) {
       std::fprintf(stderr, "qvx_server: cannot read the settings file %s\n", settingsFile.c_str());
       return 2;
     }
+    // The settings window that the Setting command starts takes no arguments: it edits this file too.
+    const std::filesystem::path absolute = std::filesystem::absolute(settingsFile, error);
+    ::setenv(kSettingsFileVariable, (error ? settingsFile : absolute.string()).c_str(), 1);
   }
   static debug_log::StreamSink debugSink(stderr);
   if (verbose || debug_log::RequestedBy(std::getenv("QVX_LOG"))) debug_log::TurnOn(&debugSink);
