@@ -1,0 +1,63 @@
+# Sourced by the Windows desktop end-to-end scripts after wine_lib.sh: their messages, the
+# screenshots and their pixels, the prefix's set-up, the tray host with the icon's state and point,
+# and the receiver window that logs the input that arrives. The script sets run, artifacts, helper,
+# convert and import first.
+fail() { echo "FAIL: $*"; [ -f "$run/receiver.log" ] && { echo "receiver log:"; cat "$run/receiver.log"; }; exit 1; }
+note() { echo "$*"; }
+now_ms() { date +%s%3N; }
+logged() { grep -q -- "$1" "$run/receiver.log" 2>/dev/null; }
+
+shot() { $import -window root "$artifacts/$1.png"; }
+# The number of pixels in W x H at (X, Y) of screenshot NAME for which the awk condition on r, g, b holds.
+count_pixels() {
+  $convert "$artifacts/$1.png" -crop "$2x$3+$4+$5" +repage -depth 8 txt:- |
+    awk -F'[(),]' "NR > 1 { r = \$3; g = \$4; b = \$5; if ($6) n++ } END { print n + 0 }"
+}
+# At least MIN pixels of the region match.
+has_pixels() { [ "$(count_pixels "$1" "$2" "$3" "$4" "$5" "$6")" -ge "$7" ]; }
+
+prepare_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+  fi
+  # Without a window manager Wine ignores input to a new window for a while unless it manages none.
+  wine_fg reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+}
+
+# The tray host: an X system tray at the top right, where Wine docks the icon.
+tray_x=0 tray_y=0 tray_w=0 tray_h=0
+start_tray_host() {
+  trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
+    --transparent false </dev/null >/dev/null 2>&1 &
+  pids="$pids $!"
+  wait_for 10 xdotool search --onlyvisible --name '^panel$' >/dev/null || fail "the tray host did not start"
+  eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^panel$' | head -1)" |
+    sed -n 's/^X=/tray_x=/p; s/^Y=/tray_y=/p; s/^WIDTH=/tray_w=/p; s/^HEIGHT=/tray_h=/p')"
+}
+# The icon's form from the tray host's pixels: connected (green mark), disconnected (red cross), none.
+tray_state() {
+  shot tray_probe
+  if has_pixels tray_probe "$tray_w" "$tray_h" "$tray_x" "$tray_y" 'g > r + 50 && g > b + 20' 4; then
+    echo connected
+  elif has_pixels tray_probe "$tray_w" "$tray_h" "$tray_x" "$tray_y" 'r > g + 80 && r > b + 80' 4; then
+    echo disconnected
+  else
+    echo none
+  fi
+}
+tray_is() { [ "$(tray_state)" = "$1" ]; }
+# The screen point of the icon: the middle of the pixels that differ from the host's background.
+tray_icon_point() {
+  $convert "$artifacts/tray_probe.png" -crop "${tray_w}x${tray_h}+$tray_x+$tray_y" +repage -depth 8 txt:- |
+    awk -F'[(),:]' -v ox="$tray_x" -v oy="$tray_y" 'NR == 1 { next }
+      { x = $1; y = $2; r = $4; g = $5; b = $6 }
+      NR == 2 { br = r; bg = g; bb = b }
+      (r - br) ^ 2 + (g - bg) ^ 2 + (b - bb) ^ 2 > 3600 { sx += x; sy += y; n++ }
+      END { if (n) printf "%d %d\n", ox + sx / n, oy + sy / n }'
+}
+
+start_receiver() {
+  wine_bg "$helper" receiver "$(winpath "$run/receiver.log")"
+  receiver_pid=$last_pid
+  wait_for 30 logged '^ready 1024 768' || fail "the receiver window did not start"
+}
