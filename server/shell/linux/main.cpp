@@ -2,6 +2,7 @@
 // settings file, with an input sink chosen at start (uinput, XTest or the log, named on stderr).
 // With no display the shell draws nothing and prints what it would show. SIGHUP reloads the
 // settings; SIGINT or SIGTERM is the Exit command.
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <fstream>
@@ -13,6 +14,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "app/effect_log.h"
 #include "app/logging_shell.h"
@@ -26,6 +33,7 @@
 #include "platform/device_port.h"
 #include "platform/documents_folder.h"
 #include "platform/linux/reload_signal.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/linux/uinput_input.h"
 #if QVX_HAVE_X11
 #include "platform/linux/x11_desktop.h"
@@ -59,7 +67,49 @@ void InstallExitSignals() {
 
 constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
-constexpr uint32_t kLoopMs = 10;
+// Without an event descriptor the loop looks for paints and signals this often.
+constexpr uint32_t kFallbackLoopMs = 10;
+
+// The printing shell's UI thread sleeps until its next timer, a paint posted from the worker's
+// thread (an eventfd) or a signal. The exit and reload signals stay blocked outside the wait and are
+// let in only by ppoll, atomically, so one that comes after the loop's last look at the flags still
+// ends the wait at once instead of waiting for the next timer.
+class LoopWait {
+ public:
+  LoopWait() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    sigset_t loopSignals;
+    sigemptyset(&loopSignals);
+    sigaddset(&loopSignals, SIGINT);
+    sigaddset(&loopSignals, SIGTERM);
+    sigaddset(&loopSignals, SIGHUP);
+    // Threads started later (the worker) inherit the block, so the signals reach this thread only.
+    ::pthread_sigmask(SIG_BLOCK, &loopSignals, &waitMask_);
+    sigdelset(&waitMask_, SIGINT);
+    sigdelset(&waitMask_, SIGTERM);
+    sigdelset(&waitMask_, SIGHUP);
+  }
+
+  // Any thread; async-signal-safe.
+  void Wake() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(event_.get(), &one, sizeof(one));  // full: a wake-up is pending
+  }
+
+  void Wait(uint32_t timeoutMs) {
+    if (!event_.valid()) timeoutMs = std::min(timeoutMs, kFallbackLoopMs);
+    pollfd p{event_.get(), POLLIN, 0};
+    timespec limit{static_cast<time_t>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000000L};
+    ::ppoll(&p, event_.valid() ? 1 : 0, timeoutMs == LoopLoggingShell::kNothingDue ? nullptr : &limit, &waitMask_);
+    if ((p.revents & POLLIN) != 0) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t n = ::read(event_.get(), &count, sizeof(count));
+    }
+  }
+
+ private:
+  UniqueFd event_;
+  sigset_t waitMask_{};
+};
 
 constexpr const char* kUsage = "usage: qvx_server [--settings FILE] [--input uinput|xtest|log]\n";
 
@@ -225,8 +275,10 @@ int ServerMain(int argc, char** argv) {
   }
 #endif
   // The dialog's UI thread is the main loop: it runs the timers, the paints the worker asks for and
-  // the signals, each at most kLoopMs late.
+  // the signals, and sleeps in between.
+  LoopWait loopWait;
   LoopLoggingShell shell(log, clock, false);
+  shell.WakeWith([&loopWait] { loopWait.Wake(); });
   LoggingDesktop desktop(log, kScreenWidth, kScreenHeight);
   LoggingAutoRun autoRun(log, false, false);
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
@@ -241,13 +293,13 @@ int ServerMain(int argc, char** argv) {
   shell.PostFirstPaint();  // the dialog's first paint hides it
   bool exitSent = false;
   while (!shell.ended()) {
-    clock.Sleep(kLoopMs);
     if (g_exitRequested != 0 && !exitSent) {
       exitSent = true;
       core.OnCommand(command_id::kExit);
     }
     if (TakeReloadRequest()) core.OnReloadSettings();
     shell.RunDue(core);
+    if (!shell.ended()) loopWait.Wait(shell.MsUntilDue());
   }
   return 0;
 }
