@@ -6,7 +6,8 @@
 # /proc/PID/task/*/status) and the CPU time per minute (utime + stime of /proc/PID/stat) with its share
 # of one core. Threads come and go (a silent board's worker ends after 2 s and a new one starts at the
 # next reconnect), so the threads are sampled every 0.2 s and each one's last count is kept: a thread
-# that ended loses at most its last 0.2 s. Builds the native preset's server and simulator unless
+# that ended loses at most its last 0.2 s. "UI only" is the main thread's share, the loop of the
+# printing shell; the rest is the worker's (while a board is connected) and the connection's. Builds the native preset's server and simulator unless
 # QVX_SERVER and QVX_BOARDSIM name the programs to measure.
 # usage: bench/idle_bench.sh [SECONDS]   (default 60)
 set -eu
@@ -63,19 +64,19 @@ measure() {
   cpu1=$(cpu_ticks "$srv")
   kill -TERM "$srv"
   wait "$srv" || true
-  srv=""
-  awk -v label="$label" -v ns=$((t1 - t0)) -v ticks=$((cpu1 - cpu0)) -v hz="$hz" '
+  pid=$srv srv=""
+  awk -v label="$label" -v ns=$((t1 - t0)) -v ticks=$((cpu1 - cpu0)) -v hz="$hz" -v ui="$pid" '
     { if (!($2 in first)) { first[$2] = ($1 == 0) ? $3 + $4 : 0 }; last[$2] = $3 + $4 }
     END {
       for (t in last) { wakes += last[t] - first[t]; threads++ }
       s = ns / 1e9
       cpu_ms = 1000 * ticks / hz
-      printf "%-34s %9.1f %11.1f %10.3f %%  %d s, %d threads seen\n", label, wakes / s, cpu_ms * 60 / s,
-        100 * cpu_ms / 1000 / s, s + 0.5, threads
+      printf "%-30s %8.1f %8.1f %11.1f %10.3f %%  %d s, %d threads seen\n", label, wakes / s,
+        (last[ui] - first[ui]) / s, cpu_ms * 60 / s, 100 * cpu_ms / 1000 / s, s + 0.5, threads
     }' "$dir/samples"
 }
 
-printf '%-34s %9s %11s %12s\n' "idle server (headless)" "wakes/s" "CPU ms/min" "of one core"
+printf '%-30s %8s %8s %11s %12s\n' "idle server (headless)" "wakes/s" "UI only" "CPU ms/min" "of one core"
 measure "no board (no such socket)" "$dir/no-such-board.sock"
 : >"$dir/silent.board"  # answers the connection's commands, sends no report
 "$boardsim" --listen "$dir/board.sock" "$dir/silent.board" &
