@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -70,6 +71,26 @@ constexpr int32_t kScreenHeight = 768;
 // Without an event descriptor the loop looks for paints and signals this often.
 constexpr uint32_t kFallbackLoopMs = 10;
 
+void LoopSignals(sigset_t& set) {
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+}
+
+#if QVX_HAVE_QT
+// The desktop shell's signals as a descriptor its event loop watches, so that nothing polls for
+// them. Blocked before the toolkit starts any thread, so that no thread takes them; left to their
+// handlers (and the shell's polling) when no descriptor can be made.
+UniqueFd OpenBlockedSignalFd() {
+  sigset_t set;
+  LoopSignals(set);
+  UniqueFd fd{::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC)};
+  if (fd.valid()) ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  return fd;
+}
+#endif
+
 // The printing shell's UI thread sleeps until its next timer, a paint posted from the worker's
 // thread (an eventfd) or a signal. The exit and reload signals stay blocked outside the wait and are
 // let in only by ppoll, atomically, so one that comes after the loop's last look at the flags still
@@ -78,10 +99,7 @@ class LoopWait {
  public:
   LoopWait() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     sigset_t loopSignals;
-    sigemptyset(&loopSignals);
-    sigaddset(&loopSignals, SIGINT);
-    sigaddset(&loopSignals, SIGTERM);
-    sigaddset(&loopSignals, SIGHUP);
+    LoopSignals(loopSignals);
     // Threads started later (the worker) inherit the block, so the signals reach this thread only.
     ::pthread_sigmask(SIG_BLOCK, &loopSignals, &waitMask_);
     sigdelset(&waitMask_, SIGINT);
@@ -268,10 +286,11 @@ int ServerMain(int argc, char** argv) {
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
 #if QVX_HAVE_QT
   if (DisplayUsable()) {
+    const UniqueFd signalFd = OpenBlockedSignalFd();
     return RunDesktopServer(argc, argv,
                             DesktopServerParts{clock, *device, input, *settings, application.language(),
                                                calibrationFile, rules, [] { return g_exitRequested != 0; },
-                                               [] { return TakeReloadRequest(); }});
+                                               [] { return TakeReloadRequest(); }, signalFd.get()});
   }
 #endif
   // The dialog's UI thread is the main loop: it runs the timers, the paints the worker asks for and
