@@ -20,7 +20,7 @@ fi
 server=${QVX_SERVER:-build/native/server/qvx_server}
 boardsim=${QVX_BOARDSIM:-build/native/tools/boardsim/qvx_boardsim}
 hz=$(getconf CLK_TCK)
-dir=$(mktemp -d)
+dir=$(mktemp -d "${TMPDIR:-/tmp}/qvx-idle.XXXXXX")
 sim="" srv=""
 trap 'kill $srv $sim 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
 

@@ -16,7 +16,7 @@ if [ -z "${QVX_SERVER:-}" ] || [ -z "${QVX_BOARDSIM:-}" ]; then
 fi
 server=${QVX_SERVER:-build/native/server/qvx_server}
 boardsim=${QVX_BOARDSIM:-build/native/tools/boardsim/qvx_boardsim}
-dir=$(mktemp -d)
+dir=$(mktemp -d "${TMPDIR:-/tmp}/qvx-soak.XXXXXX")
 sim="" srv=""
 trap 'kill $srv $sim 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
 

@@ -24,7 +24,7 @@ server=${QVX_SERVER:-build/native/server/qvx_server}
 boardsim=${QVX_BOARDSIM:-build/native/tools/boardsim/qvx_boardsim}
 case $server in /*) ;; *) server=$PWD/$server ;; esac
 prescribed_ms=700
-dir=$(mktemp -d)
+dir=$(mktemp -d "${TMPDIR:-/tmp}/qvx-startup.XXXXXX")
 sim="" srv=""
 trap 'kill $srv $sim 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
 echo "hold 5 5 20000 every 5" >"$dir/touch.board"
