@@ -3,13 +3,13 @@
 # with no board (its device path names a socket that does not exist), then connected to a simulator
 # whose board never sends a report. For each, over SECONDS (after a settling second), the wake-ups a
 # second (voluntary + involuntary context switches summed over all of the process's threads, from
-# /proc/PID/task/*/status) and the CPU time per minute (utime + stime of /proc/PID/stat) with its share
-# of one core. Threads come and go (a silent board's worker ends after 2 s and a new one starts at the
-# next reconnect), so the threads are sampled every 0.2 s and each one's last count is kept: a thread
-# that ended loses at most its last 0.2 s. The CPU time counts in ticks of 1/CLK_TCK s (10 ms), so a
-# short run reads 0; 60 s resolve 0.017 % of one core. "UI only" is the main thread's share, the loop of the
-# printing shell; the rest is the worker's (while a board is connected) and the connection's. Builds the native preset's server and simulator unless
-# QVX_SERVER and QVX_BOARDSIM name the programs to measure.
+# /proc/PID/task/*/status) and the CPU time per minute (utime + stime of /proc/PID/stat) with its
+# share of one core. Threads come and go (a silent board's worker ends after 2 s and a new one starts
+# at the next reconnect), so the threads are sampled every 0.2 s and each one's last count is kept:
+# a thread that ended loses at most its last 0.2 s. "UI only" is the main thread's share, the loop
+# of the printing shell; the rest is the worker's (while a board is connected). The CPU time counts
+# in ticks of 1/CLK_TCK s (10 ms), so a short run reads 0; 60 s resolve 0.017 % of one core.
+# Builds the native preset's server and simulator unless QVX_SERVER and QVX_BOARDSIM name them.
 # usage: bench/idle_bench.sh [SECONDS]   (default 60)
 set -eu
 cd "$(dirname "$0")/.."
