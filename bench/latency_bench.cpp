@@ -66,8 +66,15 @@ wire::Block Report(uint16_t x) {
   return wire::BuildReport(f);
 }
 
-// The board: answers the connection's commands, then sends a drag of `count` reports at `rate`
-// (each 2 units from the one before, so each one moves the pointer), noting the time of each write.
+// Where the drag's report `i` lies: back and forth over 2000 units in steps of 2, so that every report
+// moves the pointer and none jumps far enough to be dropped (report i must cause injection i - 1).
+uint16_t DragX(int i) {
+  const int k = i % 1998;
+  return static_cast<uint16_t>(1000 + 2 * (k < 999 ? k : 1998 - k));
+}
+
+// The board: answers the connection's commands, then sends a drag of `count` reports at `rate`,
+// noting the time of each write.
 void PlayBoard(int listener, int count, int rate, std::vector<Clock::time_point>& writes, std::atomic<bool>& done) {
   // The dialog opens the device once at start and again for the connection: the host that answers
   // all three commands is the one that stays.
@@ -100,9 +107,10 @@ void PlayBoard(int listener, int count, int rate, std::vector<Clock::time_point>
   for (int i = 0; i < count; ++i) {
     next += period;
     std::this_thread::sleep_until(next);
-    const wire::Block report = Report(static_cast<uint16_t>(1000 + 2 * (i % 1000)));
+    const wire::Block report = Report(DragX(i));
     writes.push_back(Clock::now());
-    if (::write(host, report.data(), report.size()) < 0) break;
+    // A host that has gone (the worker gave up) ends the drag; it must not end the process.
+    if (::send(host, report.data(), report.size(), MSG_NOSIGNAL) < 0) break;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   done = true;

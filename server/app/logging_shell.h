@@ -3,10 +3,13 @@
 // end of the run) is left to them.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/effect_log.h"
 #include "app/server_core.h"
@@ -71,6 +74,8 @@ class LoggingShell : public ShellPort {
 
 // A printing shell whose UI thread is a loop of the program's own: each RunDue runs the timers
 // that have come due and the paint the worker asked for (the calibration screen is not drawn).
+// A loop that blocks between passes waits at most MsUntilDue and is woken by the wake-up it gave
+// WakeWith when a paint is posted from another thread.
 // EffectObserver prints the RunState changes, the shortcut codes and the calibration saves.
 class LoopLoggingShell : public LoggingShell, public EffectObserver {
  public:
@@ -103,8 +108,28 @@ class LoopLoggingShell : public LoggingShell, public EffectObserver {
   bool ended() const { return ended_; }
   void PostFirstPaint() { PostPaint(); }
 
+  static constexpr uint32_t kNothingDue = UINT32_MAX;
+  // How long the next pass may wait: 0 when a paint or a timer is due now, kNothingDue when no timer
+  // runs and no paint is due.
+  uint32_t MsUntilDue() const {
+    if (paintDue_.load()) return 0;
+    const uint32_t now = clock_.GetTickCount();
+    uint32_t wait = kNothingDue;
+    for (const Timer& t : timers_) {
+      if (!t.running) continue;
+      const uint32_t elapsed = now - t.start;
+      wait = std::min(wait, elapsed >= t.periodMs ? 0u : t.periodMs - elapsed);
+    }
+    return wait;
+  }
+  // Set before the worker starts; called on the posting thread after each paint is posted.
+  void WakeWith(std::function<void()> wake) { wake_ = std::move(wake); }
+
  protected:
-  void PostPaint() override { paintDue_ = true; }
+  void PostPaint() override {
+    paintDue_ = true;
+    if (wake_) wake_();
+  }
 
  private:
   struct Timer {
@@ -124,6 +149,7 @@ class LoopLoggingShell : public LoggingShell, public EffectObserver {
   Clock& clock_;
   Timer timers_[kTimerCount];
   std::atomic<bool> paintDue_{false};
+  std::function<void()> wake_;
   bool ended_ = false;
 };
 

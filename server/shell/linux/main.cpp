@@ -2,6 +2,7 @@
 // settings file, with an input sink chosen at start (uinput, XTest or the log, named on stderr).
 // With no display the shell draws nothing and prints what it would show. SIGHUP reloads the
 // settings; SIGINT or SIGTERM is the Exit command.
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <fstream>
@@ -13,6 +14,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "app/effect_log.h"
 #include "app/logging_shell.h"
@@ -26,6 +34,7 @@
 #include "platform/device_port.h"
 #include "platform/documents_folder.h"
 #include "platform/linux/reload_signal.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/linux/uinput_input.h"
 #if QVX_HAVE_X11
 #include "platform/linux/x11_desktop.h"
@@ -59,7 +68,66 @@ void InstallExitSignals() {
 
 constexpr int32_t kScreenWidth = 1024;
 constexpr int32_t kScreenHeight = 768;
-constexpr uint32_t kLoopMs = 10;
+// Without an event descriptor the loop looks for paints and signals this often.
+constexpr uint32_t kFallbackLoopMs = 10;
+
+void LoopSignals(sigset_t& set) {
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+}
+
+#if QVX_HAVE_QT
+// The desktop shell's signals as a descriptor its event loop watches, so that nothing polls for
+// them. Blocked before the toolkit starts any thread, so that no thread takes them; left to their
+// handlers (and the shell's polling) when no descriptor can be made.
+UniqueFd OpenBlockedSignalFd() {
+  sigset_t set;
+  LoopSignals(set);
+  UniqueFd fd{::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC)};
+  if (fd.valid()) ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  return fd;
+}
+#endif
+
+// The printing shell's UI thread sleeps until its next timer, a paint posted from the worker's
+// thread (an eventfd) or a signal. The exit and reload signals stay blocked outside the wait and are
+// let in only by ppoll, atomically, so one that comes after the loop's last look at the flags still
+// ends the wait at once instead of waiting for the next timer.
+class LoopWait {
+ public:
+  LoopWait() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    sigset_t loopSignals;
+    LoopSignals(loopSignals);
+    // Threads started later (the worker) inherit the block, so the signals reach this thread only.
+    ::pthread_sigmask(SIG_BLOCK, &loopSignals, &waitMask_);
+    sigdelset(&waitMask_, SIGINT);
+    sigdelset(&waitMask_, SIGTERM);
+    sigdelset(&waitMask_, SIGHUP);
+  }
+
+  // Any thread; async-signal-safe.
+  void Wake() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(event_.get(), &one, sizeof(one));  // full: a wake-up is pending
+  }
+
+  void Wait(uint32_t timeoutMs) {
+    if (!event_.valid()) timeoutMs = std::min(timeoutMs, kFallbackLoopMs);
+    pollfd p{event_.get(), POLLIN, 0};
+    timespec limit{static_cast<time_t>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000000L};
+    ::ppoll(&p, event_.valid() ? 1 : 0, timeoutMs == LoopLoggingShell::kNothingDue ? nullptr : &limit, &waitMask_);
+    if ((p.revents & POLLIN) != 0) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t n = ::read(event_.get(), &count, sizeof(count));
+    }
+  }
+
+ private:
+  UniqueFd event_;
+  sigset_t waitMask_{};
+};
 
 // The settings file a server started with --settings hands to the programs it starts.
 constexpr const char* kSettingsFileVariable = "QVX_SETTINGS_FILE";
@@ -223,15 +291,18 @@ int ServerMain(int argc, char** argv) {
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
 #if QVX_HAVE_QT
   if (DisplayUsable()) {
+    const UniqueFd signalFd = OpenBlockedSignalFd();
     return RunDesktopServer(argc, argv,
                             DesktopServerParts{clock, *device, input, *settings, application.language(),
                                                calibrationFile, rules, [] { return g_exitRequested != 0; },
-                                               [] { return TakeReloadRequest(); }});
+                                               [] { return TakeReloadRequest(); }, signalFd.get()});
   }
 #endif
   // The dialog's UI thread is the main loop: it runs the timers, the paints the worker asks for and
-  // the signals, each at most kLoopMs late.
+  // the signals, and sleeps in between.
+  LoopWait loopWait;
   LoopLoggingShell shell(log, clock, false);
+  shell.WakeWith([&loopWait] { loopWait.Wake(); });
   LoggingDesktop desktop(log, kScreenWidth, kScreenHeight);
   LoggingAutoRun autoRun(log, false, false);
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
@@ -246,13 +317,13 @@ int ServerMain(int argc, char** argv) {
   shell.PostFirstPaint();  // the dialog's first paint hides it
   bool exitSent = false;
   while (!shell.ended()) {
-    clock.Sleep(kLoopMs);
     if (g_exitRequested != 0 && !exitSent) {
       exitSent = true;
       core.OnCommand(command_id::kExit);
     }
     if (TakeReloadRequest()) core.OnReloadSettings();
     shell.RunDue(core);
+    if (!shell.ended()) loopWait.Wait(shell.MsUntilDue());
   }
   return 0;
 }

@@ -8,13 +8,18 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <xcb/xproto.h>
 
@@ -309,19 +314,46 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
     app.installNativeEventFilter(messages.get());
   }
 
-  QTimer signalPoll;
   bool exitSent = false;
+  const auto exitRequested = [&] {
+    if (exitSent) return;
+    exitSent = true;
+    core.OnCommand(command_id::kExit);
+  };
+  // The signals wake the UI thread through their descriptor; without one they are polled.
+  QTimer signalPoll;
   QObject::connect(&signalPoll, &QTimer::timeout, [&] {
-    if (parts.takeExitRequest() && !exitSent) {
-      exitSent = true;
-      core.OnCommand(command_id::kExit);
-    }
+    if (parts.takeExitRequest()) exitRequested();
     if (parts.takeReloadRequest()) core.OnReloadSettings();
   });
+  std::unique_ptr<QSocketNotifier> signalNotifier;
+  if (parts.signalFd >= 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(parts.signalFd, QSocketNotifier::Read);
+    signalNotifier->setEnabled(false);
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
+      signalfd_siginfo info{};
+      while (::read(parts.signalFd, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
+        if (info.ssi_signo == SIGHUP) {
+          core.OnReloadSettings();
+        } else {
+          exitRequested();
+        }
+      }
+    });
+  }
   // The dialog's initialisation runs in the event loop, as it does inside the modal dialog's run.
   // A signal must work while the start-up's message box is open, too.
   QTimer::singleShot(0, [&] {
-    signalPoll.start(kSignalPollMs);
+    if (signalNotifier) {
+      signalNotifier->setEnabled(true);
+      // A signal its handler took before the program blocked it is still to be seen once.
+      QTimer::singleShot(0, [&] {
+        if (parts.takeExitRequest()) exitRequested();
+        if (parts.takeReloadRequest()) core.OnReloadSettings();
+      });
+    } else {
+      signalPoll.start(kSignalPollMs);
+    }
     core.OnInitDialog();
     shell.PostFirstPaint();  // the dialog's first paint hides it
   });

@@ -24,9 +24,13 @@ struct DesktopServerParts {
   LanguagePack& language;  // chosen by the application's start-up
   CalibrationFilePlace calibrationFile;
   PathRules pathRules;
-  // Polled on the UI thread: an Exit asked for by a signal, and a reload asked for by SIGHUP.
+  // Polled on the UI thread: an Exit asked for by a signal, and a reload asked for by SIGHUP; only
+  // when there is no signalFd.
   std::function<bool()> takeExitRequest;
   std::function<bool()> takeReloadRequest;
+  // A non-blocking signalfd for SIGINT and SIGTERM (Exit) and SIGHUP (reload), which every thread
+  // blocks, read on the UI thread when it becomes readable; -1 when none could be made.
+  int signalFd = -1;
 };
 
 // Runs the dialog until it ends; the program's exit status.

@@ -1,0 +1,87 @@
+#!/bin/sh
+# What the Linux server costs when nothing happens: the real qvx_server without a display, first
+# with no board (its device path names a socket that does not exist), then connected to a simulator
+# whose board never sends a report. For each, over SECONDS (after a settling second), the wake-ups a
+# second (voluntary + involuntary context switches summed over all of the process's threads, from
+# /proc/PID/task/*/status) and the CPU time per minute (utime + stime of /proc/PID/stat) with its
+# share of one core. Threads come and go (a silent board's worker ends after 2 s and a new one starts
+# at the next reconnect), so the threads are sampled every 0.2 s and each one's last count is kept:
+# a thread that ended loses at most its last 0.2 s. "UI only" is the main thread's share, the loop
+# of the printing shell; the rest is the worker's (while a board is connected). The CPU time counts
+# in ticks of 1/CLK_TCK s (10 ms), so a short run reads 0; 60 s resolve 0.017 % of one core.
+# Builds the native preset's server and simulator unless QVX_SERVER and QVX_BOARDSIM name them.
+# usage: bench/idle_bench.sh [SECONDS]   (default 60)
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+if [ -z "${QVX_SERVER:-}" ] || [ -z "${QVX_BOARDSIM:-}" ]; then
+  cmake --preset native >/dev/null
+  cmake --build --preset native --target qvx_server qvx_boardsim >/dev/null
+fi
+server=${QVX_SERVER:-build/native/server/qvx_server}
+boardsim=${QVX_BOARDSIM:-build/native/tools/boardsim/qvx_boardsim}
+hz=$(getconf CLK_TCK)
+dir=$(mktemp -d "${TMPDIR:-/tmp}/qvx-idle.XXXXXX")
+sim="" srv=""
+trap 'kill $srv $sim 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
+
+# One line per live thread: sample number, thread id, voluntary and involuntary switches.
+sample_threads() {
+  awk -v n="$1" '
+    FNR == 1 { if (tid != "") print n, tid, v, iv; split(FILENAME, p, "/"); tid = p[5]; v = iv = 0 }
+    /^voluntary_ctxt_switches/ { v = $2 }
+    /^nonvoluntary_ctxt_switches/ { iv = $2 }
+    END { if (tid != "") print n, tid, v, iv }' /proc/"$2"/task/*/status 2>/dev/null || true
+}
+
+# utime + stime of the whole process, in clock ticks.
+cpu_ticks() {
+  sed 's/^.*) //' /proc/"$1"/stat | awk '{ print $12 + $13 }'
+}
+
+# MEASURE LABEL DEVICE_PATH: starts the server on DEVICE_PATH and prints its line of the table.
+measure() {
+  label=$1
+  printf '[QVX_Server]\nDevicePath=%s\n' "$2" >"$dir/settings.ini"
+  rm -rf "$dir/home" "$dir/runtime"
+  mkdir -p "$dir/home/Documents" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_RUNTIME_DIR="$dir/runtime" DISPLAY= WAYLAND_DISPLAY= \
+    "$server" --settings "$dir/settings.ini" >"$dir/out" 2>"$dir/err" &
+  srv=$!
+  sleep 1
+  : >"$dir/samples"
+  cpu0=$(cpu_ticks "$srv")
+  t0=$(date +%s%N)
+  n=0
+  end=$((t0 + seconds * 1000000000))
+  while :; do
+    sample_threads "$n" "$srv" >>"$dir/samples"
+    [ "$(date +%s%N)" -lt "$end" ] || break
+    n=$((n + 1))
+    sleep 0.2
+  done
+  t1=$(date +%s%N)
+  cpu1=$(cpu_ticks "$srv")
+  kill -TERM "$srv"
+  wait "$srv" || true
+  pid=$srv srv=""
+  awk -v label="$label" -v ns=$((t1 - t0)) -v ticks=$((cpu1 - cpu0)) -v hz="$hz" -v ui="$pid" '
+    { if (!($2 in first)) { first[$2] = ($1 == 0) ? $3 + $4 : 0 }; last[$2] = $3 + $4 }
+    END {
+      for (t in last) { wakes += last[t] - first[t]; threads++ }
+      s = ns / 1e9
+      cpu_ms = 1000 * ticks / hz
+      printf "%-30s %8.1f %8.1f %11.1f %10.3f %%  %d s, %d threads seen\n", label, wakes / s,
+        (last[ui] - first[ui]) / s, cpu_ms * 60 / s, 100 * cpu_ms / 1000 / s, s + 0.5, threads
+    }' "$dir/samples"
+}
+
+printf '%-30s %8s %8s %11s %12s\n' "idle server (headless)" "wakes/s" "UI only" "CPU ms/min" "of one core"
+measure "no board (no such socket)" "$dir/no-such-board.sock"
+: >"$dir/silent.board"  # answers the connection's commands, sends no report
+"$boardsim" --listen "$dir/board.sock" "$dir/silent.board" &
+sim=$!
+while [ ! -S "$dir/board.sock" ]; do sleep 0.05; done
+measure "silent board (simulator)" "$dir/board.sock"
+echo "targets: at most 10 wake-ups a second, below 0.1 % of one core"
