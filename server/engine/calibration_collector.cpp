@@ -15,6 +15,7 @@ bool CalibrationCollector::Accepts(size_t target, const PenSample& sample) const
 }
 
 void CalibrationCollector::CollectTarget(RunStateValue state) {
+  if (!run_state::IsCollectingCalibration(state)) return;
   const size_t target = static_cast<size_t>(run_state::TargetIndex(state));
   double sumX = 0.0, sumY = 0.0;
   uint32_t count = 0;

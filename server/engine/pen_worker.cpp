@@ -60,11 +60,14 @@ void PenWorker::CalibrationIteration() {
   // The pen now belongs to the calibration, even one cancelled before this pass: a press still
   // held must not stay down through it or after it.
   if (s_.buttonDown) ReleaseSequence(ReleaseCause::PenTakenAway);
+  // RunState is read again: the UI thread may have cancelled or stopped the calibration since the
+  // loop looked, and only a target being collected has a slot to collect into.
   const RunStateValue state = c_.shared.runState;
-  if (state != run_state::kCalibrationEnded) {
+  if (run_state::IsCollectingCalibration(state)) {
     c_.collector.CollectTarget(state);
     return;
   }
+  if (state != run_state::kCalibrationEnded) return;
   // Back to normal operation with the new calibration; the contact starts afresh.
   c_.collector.Reset();
   s_.prevX = s_.prevY = s_.prevSize = 0.0;

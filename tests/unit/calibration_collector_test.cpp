@@ -82,5 +82,28 @@ TEST(CalibrationCollector, ReadsThatFailAtOnceDoNotSpin) {
   }
 }
 
+// A calibration stopped or cancelled between the worker's look at RunState and its call leaves it a
+// state that names no target: nothing is read and no slot is written.
+TEST(CalibrationCollector, AStateThatIsNoTargetCollectsNothing) {
+  for (const RunStateValue state : {run_state::kStopRequested, run_state::kRunning, run_state::kCalibrationEnded}) {
+    sim::VirtualClock clock(5000);
+    RunState runState(state);
+    FailingDevice device(clock, runState);
+    BoardLink link(device, "board");
+    ASSERT_EQ(link.Open(), 1);
+    CalibrationData calibration;
+    EdgeKeyStates edgeKeys{};
+    CountingEvents events;
+    PenReportDecoder decoder(link, runState, calibration, edgeKeys, events);
+    CalibrationCollector collector(decoder, clock, runState, calibration, events);
+
+    collector.CollectTarget(state);
+
+    EXPECT_EQ(device.reads, 0u) << run_state::Number(state);
+    EXPECT_EQ(runState.Load(), state);
+    EXPECT_EQ(events.paints + events.hides + events.saves, 0);
+  }
+}
+
 }  // namespace
 }  // namespace qvx
