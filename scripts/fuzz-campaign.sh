@@ -8,6 +8,7 @@
 #   QVX_FUZZ_JOBS  workers a target (default: every core)
 #   QVX_FUZZ_RUNS  executions a target: each stops once it has run that many inputs, or when its share
 #                  of HOURS is over, whichever comes first (default: no goal, the whole share)
+#   QVX_FUZZ_FLAGS further libFuzzer flags, e.g. -ignore_crashes=1 to go on past a fault already known
 set -eu
 cd "$(dirname "$0")/.."
 hours=${1:?usage: scripts/fuzz-campaign.sh HOURS [TARGET...]}
@@ -24,13 +25,14 @@ count=$(echo "$targets" | wc -l)
 seconds=$(awk -v h="$hours" -v n="$count" 'BEGIN { printf "%d", h * 3600 / n }')
 jobs=${QVX_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 runs=${QVX_FUZZ_RUNS:--1}
+flags=${QVX_FUZZ_FLAGS:-}
 for program in $targets; do
   target=$(basename "$program")
   work="build/fuzz/campaign/$target"
   corpus="tests/fuzz/seeds/$target"
   mkdir -p "$work/found" "$corpus"
   echo "=== $target: at most $seconds s, goal $runs executions, on $jobs workers ==="
-  "$program" -fork="$jobs" -max_total_time="$seconds" -runs="$runs" -max_len=4096 -print_final_stats=1 \
+  "$program" -fork="$jobs" -max_total_time="$seconds" -runs="$runs" -max_len=4096 -print_final_stats=1 $flags \
     -artifact_prefix="$work/" "$work/found" "$corpus" >"$work/log" 2>&1 || { tail -n 30 "$work/log"; exit 1; }
   # The parent's last status line: executions, coverage, features, corpus, rate.
   grep -E '^#[0-9]+: cov:' "$work/log" | tail -n 1
