@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,9 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.WriteString(" New ", "\tk", "v ");
   Check(file.Find("Main", "Language") == "1031");
   std::string normal = file.Text();
-  for (int reading = 0; reading < 2; ++reading) normal = qvx::ProfileFile(normal).Text();
-  qvx::ProfileFile settled(normal);
+  qvx::ProfileFile settled;
+  for (int reading = 0; reading < 2; ++reading) {
+    settled.Load(normal);
+    normal = settled.Text();
+  }
+  settled.Load(normal);
   Check(settled.Text() == normal);
+  // What the settled form holds of a key that the saves below do not write, before this write.
+  const std::optional<std::string> kept = settled.Find("Main", "Language");
   settled.WriteString("Main", "Language", "2052");
   Check(qvx::ProfileFile(settled.Text()).Find("Main", "Language") == "2052");
 
@@ -107,7 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A save into the settled form keeps what the file holds beyond its own keys.
   storage.files[kPath] = normal;
   Check(store.Save(reloaded, settings));
-  Check(qvx::ProfileFile(storage.files[kPath]).Find("Main", "Language") ==
-        qvx::ProfileFile(normal).Find("Main", "Language"));
+  Check(qvx::ProfileFile(storage.files[kPath]).Find("Main", "Language") == kept);
   return 0;
 }
