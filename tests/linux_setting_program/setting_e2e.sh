@@ -15,8 +15,21 @@ done
 mkdir -p "$artifacts"
 dir=$(mktemp -d)
 pids=""
+# The last started ends first (the server before its display), and whatever has not ended within 10 s
+# (a slow sanitizer build at exit) is killed, so the end never waits for ever.
 cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
+  reversed=""
+  for p in $pids; do reversed="$p $reversed"; done
+  for p in $reversed; do kill "$p" 2>/dev/null || true; done
+  tries=0
+  while [ "$tries" -lt 100 ]; do
+    alive=""
+    for p in $pids; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ -n "$alive" ] || break
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  for p in $pids; do kill -KILL "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$dir"
 }
@@ -145,4 +158,7 @@ poll 8000 '[ "$(left_releases)" -gt "$releases" ]' || fail "the held pen gave no
 sleep 0.3  # a right click would follow the left up at once
 [ "$(right_presses)" -eq "$before" ] || fail "a right click after the settings turned it off"
 kill -0 "$srv" || fail "the server ended"
+# SIGTERM is the Exit command: it ends while its display is still there.
+kill -TERM "$srv"
+poll 20000 '! kill -0 "$srv" 2>/dev/null' || fail "the server did not end on SIGTERM"
 echo "settings program end to end: all checks passed"
