@@ -79,6 +79,7 @@ void PenWorker::CalibrationIteration() {
 // Returns false when the loop must end at once (report time-out).
 bool PenWorker::RunningIteration() {
   PenSample sample;  // every field 0.0
+  const uint32_t readStart = c_.clock.GetTickCount();
   const uint8_t status = c_.decoder.ReadPenSample(sample);
   const uint32_t now = c_.clock.GetTickCount();
 
@@ -97,7 +98,7 @@ bool PenWorker::RunningIteration() {
       end = OnNoContact(sample);
       break;
     default:  // any other status, and no report at all
-      end = OnNoReport(now);
+      end = OnNoReport(now, Since(now, readStart) >= static_cast<int32_t>(BoardLink::kTransferTimeoutMs));
       break;
   }
   switch (end) {
@@ -270,13 +271,16 @@ PenWorker::IterationEnd PenWorker::OnNoContact(PenSample& sample) {
   return IterationEnd::Tail;
 }
 
-PenWorker::IterationEnd PenWorker::OnNoReport(uint32_t now) {
+PenWorker::IterationEnd PenWorker::OnNoReport(uint32_t now, bool waitedWholeTimeout) {
   // The board is lost. A stop or calibration the UI asked for meanwhile stands.
   if (Since(now, s_.activityTime) > kReportTimeoutMs &&
       c_.shared.runState.CompareExchange(run_state::kRunning, run_state::kStopRequested)) {
     return IterationEnd::LeaveLoop;
   }
-  c_.clock.Sleep(1);
+  // The pause keeps a read that fails at once (an unplugged device, a damaged or swallowed block)
+  // from spinning; a read that waited out its whole time-out has paused already, and a silent
+  // board then wakes the worker once a time-out, not twice.
+  if (!waitedWholeTimeout) c_.clock.Sleep(1);
   return IterationEnd::Tail;
 }
 

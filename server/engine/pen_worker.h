@@ -100,7 +100,7 @@ class PenWorker {
   IterationEnd OnDrag(const PenSample& sample, uint32_t now);
   IterationEnd OnRelease(PenSample& sample, uint32_t now);
   IterationEnd OnNoContact(PenSample& sample);
-  IterationEnd OnNoReport(uint32_t now);
+  IterationEnd OnNoReport(uint32_t now, bool waitedWholeTimeout);
   void AfterPressOrMove(const PenSample& sample, uint32_t now, ClickPhase phase);
   void Tail(uint8_t status, uint32_t now);
   void ReleaseSequence(ReleaseCause cause);
