@@ -17,10 +17,10 @@ void WriteBigEndian16(uint8_t* p, uint16_t v) {
 }  // namespace
 
 uint8_t ReportChecksum(const Block& block) {
+  // Every byte but the checksum's own: the whole sum less that byte, a loop the compiler vectorises.
   unsigned sum = 0;
-  for (int i = 0; i < kReportSize; ++i) {
-    if (i != kReportChecksum) sum += block[static_cast<size_t>(i)];
-  }
+  for (const uint8_t byte : block) sum += byte;
+  sum -= block[kReportChecksum];
   return static_cast<uint8_t>(sum & 0xFF);
 }
 

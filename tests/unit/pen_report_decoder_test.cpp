@@ -134,6 +134,22 @@ TEST_F(DecoderTest, PositionIsTheCrossWeightedMeanTruncatedToHundredths) {
   }
 }
 
+TEST_F(DecoderTest, PositionFarBeyondThirtyTwoBitsIsExact) {
+  // A hand-edited X extent can put the weighted sum times 100 past 32 bits: the quotient stays exact.
+  calibration.LenX = -100'000'000;
+  wire::ReportFields f;
+  f.status = wire::kStatusTouch;
+  f.weightBytes = {10, 10, 10, 30};
+  f.x1 = f.x2 = 7;
+  f.y1Wire = 5;  // 100 000 005 board units
+  f.y2Wire = 6;
+  f.keys = {kUp, kUp, kUp, kUp};
+  PenSample s;
+  ASSERT_EQ(decoder.DecodeBlock(wire::BuildReport(f), 32, s), wire::kStatusTouch);
+  EXPECT_DOUBLE_EQ(s.x, 7.0);
+  EXPECT_DOUBLE_EQ(s.y, 100'000'005.25);  // (1 * 100 000 006 + 3 * 100 000 005) / 4
+}
+
 TEST_F(DecoderTest, WeightBelowTenGivesOriginButKeepsStatusAndKeys) {
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
