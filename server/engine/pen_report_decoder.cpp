@@ -13,7 +13,7 @@ constexpr uint8_t kStatusSwallowed = 0xFF;
 
 // trunc(100 * n / d) / 100: positions keep a resolution of 0.01 board unit.
 double TruncateToHundredths(int64_t numerator, int64_t denominator) {
-  // A 32-bit division where the operands allow it (they always do for a board's readings): the
+  // A 32-bit division where the operands allow it (a board's readings always do): the
   // same quotient, truncated towards zero, at a fraction of a 64-bit division's cost.
   const int64_t scaled = 100 * numerator;
   if (scaled >= INT32_MIN && scaled <= INT32_MAX && denominator > 0 && denominator <= INT32_MAX) {

@@ -135,7 +135,8 @@ TEST_F(DecoderTest, PositionIsTheCrossWeightedMeanTruncatedToHundredths) {
 }
 
 TEST_F(DecoderTest, PositionFarBeyondThirtyTwoBitsIsExact) {
-  // A hand-edited X extent can put the weighted sum times 100 past 32 bits: the quotient stays exact.
+  // Where 100 times the weighted sum leaves 32 bits (an X extent no board reports), the quotient
+  // is still exact: the 32-bit shortcut is not taken.
   calibration.LenX = -100'000'000;
   wire::ReportFields f;
   f.status = wire::kStatusTouch;
