@@ -15,6 +15,12 @@ class BoardLink {
  public:
   static constexpr uint32_t kTransferTimeoutMs = 100;
 
+  // Whether a read that began at `readStart` and returned at `now` (ms ticks) waited out its whole
+  // time-out, rather than failing at once: a loop that reads again needs no pause after it.
+  static bool WaitedWholeTimeout(uint32_t readStart, uint32_t now) {
+    return static_cast<int32_t>(now - readStart) >= static_cast<int32_t>(kTransferTimeoutMs);
+  }
+
   enum class State : uint8_t { Unopened, Open, Closed };
 
   BoardLink(DevicePort& port, std::string devicePath);

@@ -52,7 +52,7 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
     if (runState_ != state) return;  // a cancel stands, whatever was collected
     // A device that fails at once (unplugged) must not make this loop spin at the worker's
     // priority for the whole time-out; a read that waited for its time-out has paused enough.
-    if (status == 0 && static_cast<int32_t>(now - readStart) < kReadTimeoutMs) clock_.Sleep(1);
+    if (status == 0 && !BoardLink::WaitedWholeTimeout(readStart, now)) clock_.Sleep(1);
   }
 }
 

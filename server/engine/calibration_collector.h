@@ -23,7 +23,6 @@ class CalibrationCollector {
   static constexpr int32_t kPenLiftedMs = 50;
   static constexpr int32_t kTimeoutMs = 60000;
   static constexpr double kMinimumTravel = 5.0;      // board units from the previous target
-  static constexpr int32_t kReadTimeoutMs = static_cast<int32_t>(BoardLink::kTransferTimeoutMs);
 
   CalibrationCollector(PenReportDecoder& decoder, Clock& clock, RunState& runState, CalibrationData& calibration,
                        WorkerEvents& events)

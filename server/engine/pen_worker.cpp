@@ -98,7 +98,7 @@ bool PenWorker::RunningIteration() {
       end = OnNoContact(sample);
       break;
     default:  // any other status, and no report at all
-      end = OnNoReport(now, Since(now, readStart) >= static_cast<int32_t>(BoardLink::kTransferTimeoutMs));
+      end = OnNoReport(now, BoardLink::WaitedWholeTimeout(readStart, now));
       break;
   }
   switch (end) {
