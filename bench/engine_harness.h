@@ -170,8 +170,7 @@ struct EngineHarness {
         language(SystemProfileStorage(), folder, LanguagePlaces{}),
         core(ServerPorts{clock, device, input, settings, SystemProfileStorage(), NoCalibrationFile(), shell, desktop,
                          folder, autoRun, process, runner, language,
-                         ProgramNames{"QVX_Server.exe", "Setting/QVX_Server_Setting.exe", "QVX_Scribra/Scribra.exe",
-                                      "bench"},
+                         ProgramNames::Of(dialog_protocol::kReplayPrograms, "bench"),
                          PathRules{'/', 259}}) {
     core.OnInitDialog();
     core.worker().Start();

@@ -17,6 +17,7 @@
 #include "calibration/calibration_data.h"
 #include "calibration/calibration_procedure.h"
 #include "calibration/calibration_store.h"
+#include "common/dialog_protocol.h"
 #include "common/menu_model.h"
 #include "engine/calibration_collector.h"
 #include "engine/contact_gestures.h"
@@ -48,6 +49,10 @@ struct ProgramNames {
   std::string settingProgram;  // "Setting\QVX_Server_Setting.exe"
   std::string drawingProgram;  // "QVX_Scribra\Scribra.exe", from the folder above the program's
   std::string defaultDevicePath;  // while the "DevicePath" setting is empty
+
+  static ProgramNames Of(const dialog_protocol::ProgramFiles& files, std::string defaultDevicePath) {
+    return {files.server, files.settingProgram, files.drawingProgram, std::move(defaultDevicePath)};
+  }
 };
 
 // Effects a log or a test may watch beside what the shell shows; every method on the thread of the

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/dialog_protocol.h"
 #include "common/shared_value.h"
 #include "engine/shortcut_sink.h"
 #include "platform/clock.h"
@@ -30,7 +31,7 @@ struct DrawingProgram {
 class ShortcutActions final : public ShortcutSink {
  public:
   // WM_SHORTCUT_ACTION: wParam is the code, lParam 0.
-  static constexpr uint32_t kShortcutMessage = 0x07F2;
+  static constexpr uint32_t kShortcutMessage = dialog_protocol::kShortcutAction;
   // Lets the drawing program take in the shortcut before the next pen report is processed.
   static constexpr uint32_t kSettleMs = 50;
   // Removed from the server's folder to reach the one above it: "QVX_Server" and its separator. A

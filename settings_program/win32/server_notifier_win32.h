@@ -8,12 +8,13 @@
 #endif
 #include <windows.h>
 
+#include "common/dialog_protocol.h"
 #include "settings_writer.h"
 
 namespace qvx::win32 {
 
-inline constexpr const char* kServerWindowTitle = "QVX_Server";
-inline constexpr UINT kReloadSettingsMessage = 0x07F3;
+inline constexpr const char* kServerWindowTitle = dialog_protocol::kWindowTitle;
+inline constexpr UINT kReloadSettingsMessage = dialog_protocol::kReloadSettings;
 
 class ServerWindowNotifier final : public ServerNotifier {
  public:

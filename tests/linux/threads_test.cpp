@@ -107,7 +107,7 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
   ASSERT_TRUE(application.InitInstance());
   ServerCore core(ServerPorts{clock, *device, input, *settings, SystemProfileStorage(), calibrationFile, shell, desktop,
                               SystemProgramFolder(), autoRun, process, runner, application.language(),
-                              ProgramNames{"qvx_server", "Setting/qvx_server_setting", "QVX_Scribra/scribra", ""},
+                              ProgramNames::Of(dialog_protocol::kLinuxPrograms, ""),
                               rules, &shell});
 
   // What the user does, at ms after the start.

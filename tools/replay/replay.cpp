@@ -90,8 +90,7 @@ class Replay final : public LoggingShell, public EffectObserver {
         application_(ApplicationPorts{SystemProfileStorage(), calibrationFile_, folder_, process_, kPathRules}),
         core_(ServerPorts{clock_, port_, input_, source_, SystemProfileStorage(), calibrationFile_, *this, desktop_,
                           folder_, autoRun_, process_, runner_, application_.language(),
-                          ProgramNames{"QVX_Server.exe", "Setting/QVX_Server_Setting.exe", "QVX_Scribra/Scribra.exe",
-                                       "board"},
+                          ProgramNames::Of(dialog_protocol::kReplayPrograms, "board"),
                           kPathRules, this}) {
     clock_.SetListener(&scheduler_);
   }

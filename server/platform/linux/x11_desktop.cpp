@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "common/dialog_protocol.h"
 #include "platform/linux/spawn_program.h"
 
 namespace qvx {
@@ -17,8 +18,6 @@ namespace {
 // A window that goes away while it is looked at must not end the server: Xlib's default handler
 // exits the process on any error.
 extern "C" int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
-
-constexpr uint32_t kShortcutMessage = 0x07F2;
 
 class X11Desktop final : public DesktopPort {
  public:
@@ -67,7 +66,7 @@ class X11Desktop final : public DesktopPort {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = static_cast<::Window>(window);
-    event.xclient.message_type = XInternAtom(display_, ClientMessageAtomName(message).c_str(), False);
+    event.xclient.message_type = XInternAtom(display_, dialog_protocol::ClientMessageType(message).c_str(), False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(wParam);
     event.xclient.data.l[1] = static_cast<long>(lParam);
@@ -198,13 +197,6 @@ class X11Desktop final : public DesktopPort {
 };
 
 }  // namespace
-
-std::string ClientMessageAtomName(uint32_t message) {
-  if (message == kShortcutMessage) return "QVX_SHORTCUT_ACTION";
-  char name[32];
-  std::snprintf(name, sizeof(name), "QVX_MESSAGE_%04X", static_cast<unsigned>(message));
-  return name;
-}
 
 uint32_t InternX11Atom(const std::string& name) {
   XInitThreads();

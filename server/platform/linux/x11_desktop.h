@@ -12,10 +12,6 @@
 
 namespace qvx {
 
-// The atom that names a ClientMessage standing for a window message of this number; the message's
-// wParam is data.l[0], its lParam data.l[1] (format 32).
-std::string ClientMessageAtomName(uint32_t message);
-
 // The atom of `name` on the X display that DISPLAY names (atoms are the server's, the same for every
 // connection); 0 when the display cannot be opened.
 uint32_t InternX11Atom(const std::string& name);

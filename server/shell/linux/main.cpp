@@ -309,8 +309,7 @@ int ServerMain(int argc, char** argv) {
   ServerCore core(ServerPorts{clock, *device, input, *settings, SystemProfileStorage(), calibrationFile, shell,
                               desktop, SystemProgramFolder(), autoRun, SystemProcess(), runner,
                               application.language(),
-                              ProgramNames{"qvx_server", "Setting/qvx_server_setting", "QVX_Scribra/scribra",
-                                           DefaultDevicePath()},
+                              ProgramNames::Of(dialog_protocol::kLinuxPrograms, DefaultDevicePath()),
                               rules, &shell});
 
   core.OnInitDialog();

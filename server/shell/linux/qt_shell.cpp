@@ -71,15 +71,11 @@ class WindowlessDesktop final : public DesktopPort {
 // (data.l[0] the action) and WM_COMMAND (the command id in data.l[0]'s low word, 32770 among them).
 class WindowMessageFilter final : public QAbstractNativeEventFilter {
  public:
-  static constexpr uint32_t kCommand = 0x0111;
-  static constexpr uint32_t kReloadSettings = 0x07F3;
-  static constexpr uint32_t kCalibrationAdjust = 0x07F4;
-
   explicit WindowMessageFilter(ServerCore& core)
       : core_(core),
-        command_(InternX11Atom(ClientMessageAtomName(kCommand))),
-        reload_(InternX11Atom(ClientMessageAtomName(kReloadSettings))),
-        adjust_(InternX11Atom(ClientMessageAtomName(kCalibrationAdjust))) {}
+        command_(InternX11Atom(dialog_protocol::ClientMessageType(dialog_protocol::kCommand))),
+        reload_(InternX11Atom(dialog_protocol::ClientMessageType(dialog_protocol::kReloadSettings))),
+        adjust_(InternX11Atom(dialog_protocol::ClientMessageType(dialog_protocol::kCalibrationAdjust))) {}
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
@@ -135,7 +131,7 @@ class QtShell final : public ShellPort {
   void Attach(ServerCore& core) { core_ = &core; }
   // A window of the dialog's title exists from the start, so other programs can find the server.
   void CreateMessageWindow() {
-    messageWindow_.setWindowTitle("QVX_Server");
+    messageWindow_.setWindowTitle(dialog_protocol::kWindowTitle);
     messageWindow_.winId();
   }
   void PostFirstPaint() { RequestPaint(); }
@@ -303,8 +299,7 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
   ServerCore core(ServerPorts{parts.clock, parts.device, parts.input, parts.settingsSource, SystemProfileStorage(),
                               parts.calibrationFile, shell, *desktop, SystemProgramFolder(), *autoRun,
                               SystemProcess(), runner, parts.language,
-                              ProgramNames{"qvx_server", "Setting/qvx_server_setting", "QVX_Scribra/scribra",
-                                           DefaultDevicePath()},
+                              ProgramNames::Of(dialog_protocol::kLinuxPrograms, DefaultDevicePath()),
                               parts.pathRules});
   shell.Attach(core);
   std::unique_ptr<WindowMessageFilter> messages;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "common/dialog_protocol.h"
 #include "platform/linux/text_decoding.h"
 #include "resources/resource_ids.h"
 #include "shell/linux/qt_picture.h"
@@ -93,7 +94,7 @@ HoldIndicatorWindow::HoldIndicatorWindow() : QWidget(nullptr, kOverlayFlags) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFixedSize(resources::kHoldIndicatorSize, resources::kHoldIndicatorSize);
-  setWindowTitle("QVX_Server");
+  setWindowTitle(dialog_protocol::kWindowTitle);
 }
 
 void HoldIndicatorWindow::SetFrame(const QImage& frame) {
@@ -121,7 +122,7 @@ CalibrationWindow::CalibrationWindow(std::function<void(CalibrationCanvas&)> pai
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       paint_(std::move(paint)),
       key_(std::move(key)) {
-  setWindowTitle("QVX_Server");
+  setWindowTitle(dialog_protocol::kWindowTitle);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::BlankCursor);
@@ -139,7 +140,7 @@ void CalibrationWindow::keyReleaseEvent(QKeyEvent*) { key_(KeyTransition::Up); }
 NoticeWindow::NoticeWindow() : QWidget(nullptr, kOverlayFlags) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  setWindowTitle("QVX_Server");
+  setWindowTitle(dialog_protocol::kWindowTitle);
 }
 
 void NoticeWindow::ShowText(const QString& text, int screenWidth, int screenHeight) {

@@ -64,8 +64,7 @@ int ServerMain(HINSTANCE instance) {
     ServerCore core(ServerPorts{SystemClock(), *device, *input, *settings, SystemProfileStorage(), calibrationFile,
                                 shell, *desktop, SystemProgramFolder(), *autoRun, SystemProcess(), runner,
                                 application.language(),
-                                ProgramNames{"QVX_Server.exe", "Setting\\QVX_Server_Setting.exe",
-                                             "QVX_Scribra\\Scribra.exe", DefaultDevicePath()},
+                                ProgramNames::Of(dialog_protocol::kWindowsPrograms, DefaultDevicePath()),
                                 rules, nullptr});
     shell.SetCore(core);
     shell.RunDialog();

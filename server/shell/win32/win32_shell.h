@@ -8,6 +8,7 @@
 
 #include "app/server_core.h"
 #include "app/shell_port.h"
+#include "common/dialog_protocol.h"
 #include "picture/picture_ex.h"
 #include "platform/win32/picture_win32.h"
 #include "shell/win32/win32_text.h"
@@ -17,9 +18,9 @@
 namespace qvx::win32 {
 
 // The private messages of the main dialog.
-inline constexpr UINT kTrayNotifyMessage = 0x07F1;
-inline constexpr UINT kReloadSettingsMessage = 0x07F3;
-inline constexpr UINT kCalibrationAdjustMessage = 0x07F4;
+inline constexpr UINT kTrayNotifyMessage = dialog_protocol::kTrayNotify;
+inline constexpr UINT kReloadSettingsMessage = dialog_protocol::kReloadSettings;
+inline constexpr UINT kCalibrationAdjustMessage = dialog_protocol::kCalibrationAdjust;
 // A paint the worker (or the start) asked for: posted, so it also reaches a hidden dialog.
 inline constexpr UINT kPaintRequestMessage = WM_APP + 1;
 
