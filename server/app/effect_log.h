@@ -72,10 +72,6 @@ class EffectLog {
   void IndicatorHide() { Line("indicator hide"); }
   void Exit(int status) { Line("exit " + std::to_string(status)); }
 
-  void Flush() {
-    if (out_ != nullptr) std::fflush(out_);
-  }
-
  private:
   void Items(const Menu& items, const std::string& parent) {
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -90,7 +90,6 @@ class GifWalker {
   size_t CountGraphicBlocks() const;
   // The next frame as a GIF of its own; nothing once the walk has ended.
   std::optional<Frame> ExtractNextFrame();
-  void Rewind() { offset_ = header_.PrefixBytes(); }
 
  private:
   Bytes data_;

@@ -34,20 +34,16 @@ struct PixelSize {
   int32_t height = 0;
 };
 
-// A resource of the program, by number or by name.
+// A resource of the program, by number (the program names none of its resources by text).
 class ResourceName {
  public:
-  static ResourceName Id(uint16_t id) { return ResourceName(id, {}); }
-  static ResourceName Named(std::string name) { return ResourceName(0, std::move(name)); }
+  static ResourceName Id(uint16_t id) { return ResourceName(id); }
 
-  bool IsId() const { return name_.empty(); }
   uint16_t id() const { return id_; }
-  const std::string& name() const { return name_; }
 
  private:
-  ResourceName(uint16_t id, std::string name) : id_(id), name_(std::move(name)) {}
+  explicit ResourceName(uint16_t id) : id_(id) {}
   uint16_t id_;
-  std::string name_;
 };
 
 // A picture the platform has decoded, ready to be drawn any number of times.

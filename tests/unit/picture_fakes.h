@@ -135,7 +135,7 @@ class FakePicturePlatform final : public PicturePlatform {
   void Know(const Bytes8& data, Colour colour, PixelSize size = {}) { known_[Key(data)] = {colour, size}; }
 
   std::optional<std::vector<uint8_t>> ReadResource(const ResourceName& name, const std::string& type) override {
-    const auto it = resources_.find({name.IsId() ? std::to_string(name.id()) : name.name(), type});
+    const auto it = resources_.find({std::to_string(name.id()), type});
     if (it == resources_.end()) return std::nullopt;
     return it->second;
   }

@@ -61,8 +61,7 @@ void BoardModel::Play(const ScriptEvent& e) {
     case EventKind::Plug:
       plugged_ = true;
       return;
-    case EventKind::Ui:
-      if (uiHandler_) uiHandler_(e);
+    case EventKind::Ui:  // the replay takes these from the script itself
       return;
   }
 }

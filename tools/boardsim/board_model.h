@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <array>
 #include <deque>
-#include <functional>
 #include <limits>
 #include <queue>
 #include <vector>
@@ -54,7 +53,6 @@ class BoardModel {
   void PopBlock() { outbound_.pop_front(); }
 
   // Statements meant for the program under test reach this callback when their time comes.
-  void SetUiHandler(std::function<void(const ScriptEvent&)> handler) { uiHandler_ = std::move(handler); }
 
  private:
   enum class Host : uint8_t { None, Connected, Severed };
@@ -74,7 +72,6 @@ class BoardModel {
   std::priority_queue<PendingReply, std::vector<PendingReply>, std::greater<>> replies_;
   uint64_t replyOrder_ = 0;
   std::deque<OutboundBlock> outbound_;
-  std::function<void(const ScriptEvent&)> uiHandler_;
 
   Host host_ = Host::None;
   bool plugged_ = true;

@@ -182,7 +182,7 @@ std::vector<uint32_t> GdiSurface::Pixels() const {
 
 std::optional<std::vector<uint8_t>> Win32PicturePlatform::ReadResource(const picture::ResourceName& name,
                                                                        const std::string& type) {
-  const char* id = name.IsId() ? MAKEINTRESOURCEA(name.id()) : name.name().c_str();
+  const char* id = MAKEINTRESOURCEA(name.id());
   const HRSRC found = ::FindResourceA(module_, id, type.c_str());
   if (found == nullptr) return std::nullopt;
   const HGLOBAL loaded = ::LoadResource(module_, found);

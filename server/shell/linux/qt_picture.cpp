@@ -70,7 +70,7 @@ void QtSurface::Restore(const picture::SavedArea& saved, const picture::Rect& ar
 
 std::optional<std::vector<uint8_t>> QtPicturePlatform::ReadResource(const picture::ResourceName& name,
                                                                      const std::string& type) {
-  if (!name.IsId() || name.id() != resources::kHoldIndicatorGif || type != resources::kGifResourceType) {
+  if (name.id() != resources::kHoldIndicatorGif || type != resources::kGifResourceType) {
     return std::nullopt;
   }
   QFile file(":/qvx/hold_indicator.gif");
