@@ -12,7 +12,7 @@
 #include "platform/input_port.h"
 #include "platform/message_box.h"
 #include "platform/profile_storage.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx::bench {
 

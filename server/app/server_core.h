@@ -38,7 +38,7 @@
 #include "platform/program_folder.h"
 #include "settings/language_pack.h"
 #include "settings/server_settings.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx {
 

@@ -11,7 +11,7 @@
 
 #include "picture/canvas.h"
 #include "picture/gif_blocks.h"
-#include "picture/picture_port.h"
+#include "platform/picture_port.h"
 
 namespace qvx::picture {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-#include "picture/picture_port.h"
+#include "platform/picture_port.h"
 
 namespace qvx::picture {
 

@@ -15,7 +15,7 @@
 #include "picture/animation_player.h"
 #include "picture/canvas.h"
 #include "picture/gif_blocks.h"
-#include "picture/picture_port.h"
+#include "platform/picture_port.h"
 
 namespace qvx::picture {
 

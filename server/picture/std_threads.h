@@ -2,7 +2,7 @@
 // thread calls the control does not need (the Linux shell) and for tests of the control's lifecycle.
 #pragma once
 
-#include "picture/picture_port.h"
+#include "platform/picture_port.h"
 
 namespace qvx::picture {
 

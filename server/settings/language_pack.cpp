@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "settings/language_ids.h"
+#include "common/language_ids.h"
 #include "settings/profile_file.h"
 
 namespace qvx {

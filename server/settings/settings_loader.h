@@ -4,7 +4,7 @@
 
 #include "platform/input_port.h"
 #include "settings/server_settings.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx {
 

@@ -17,7 +17,7 @@
 #include "common/ui_text.h"
 #include "settings/language_text.h"
 #include "settings/setting_table.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 #include "settings_writer.h"
 #include "form_texts.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setting_cli.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 #include "settings_writer.h"
 
 namespace qvx {

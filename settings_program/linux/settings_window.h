@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/language_text.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 #include "settings_writer.h"
 
 class QDialog;

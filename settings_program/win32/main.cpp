@@ -27,7 +27,7 @@
 #include "setting_cli.h"
 #include "setting_dialog.h"
 #include "settings/language_pack.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx::win32 {
 namespace {

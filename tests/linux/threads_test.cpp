@@ -34,7 +34,7 @@
 #include "platform/process_port.h"
 #include "platform/profile_storage.h"
 #include "platform/program_folder.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 #include "sim_server.h"
 #include "support/effect_invariants.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "settings/language_ids.h"
+#include "common/language_ids.h"
 #include "settings/profile_file.h"
 #include "support/fake_program_folder.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/picture_port.h"
+#include "platform/picture_port.h"
 #include "picture/std_threads.h"
 #include "virtual_clock.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "settings/settings_loader.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx {
 namespace {

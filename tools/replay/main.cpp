@@ -13,7 +13,7 @@
 #include "qvx_version.h"
 #include "replay.h"
 #include "script_file.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx::replay {
 namespace {

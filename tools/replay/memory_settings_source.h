@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx::replay {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "platform/user_language.h"
-#include "settings/language_ids.h"
+#include "common/language_ids.h"
 
 namespace qvx {
 

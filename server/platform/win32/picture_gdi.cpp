@@ -259,10 +259,4 @@ void Win32PicturePlatform::InvalidateControl() {
   if (control != nullptr) ::InvalidateRect(control, nullptr, FALSE);
 }
 
-void PaintPicture(const picture::CPictureEx& picture, HDC target) {
-  picture.Paint([&](const picture::Surface& surface) {
-    if (const auto* gdi = dynamic_cast<const GdiSurface*>(&surface)) gdi->CopyTo(target, picture.Width(), picture.Height());
-  });
-}
-
 }  // namespace qvx::win32

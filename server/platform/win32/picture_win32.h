@@ -15,8 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "picture/picture_ex.h"
-#include "picture/picture_port.h"
+#include "platform/picture_port.h"
 
 namespace qvx::win32 {
 
@@ -78,8 +77,5 @@ class Win32ThreadPlatform final : public picture::ThreadPlatform {
   std::unique_ptr<picture::StopEvent> MakeStopEvent() override;
   std::unique_ptr<picture::AnimationThread> StartThread(std::function<void()> body) override;
 };
-
-// WM_PAINT of the control: copies the picture from the surface (which the platform above made).
-void PaintPicture(const picture::CPictureEx& picture, HDC target);
 
 }  // namespace qvx::win32

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/win32/unique_handle.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx {
 namespace {

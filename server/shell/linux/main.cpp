@@ -47,7 +47,7 @@
 #include "platform/profile_storage.h"
 #include "platform/thread_priority.h"
 #include "platform/program_folder.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 #include "qvx_version.h"
 
 namespace qvx {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "picture/picture_port.h"
+#include "platform/picture_port.h"
 
 namespace qvx {
 

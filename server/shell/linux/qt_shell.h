@@ -12,7 +12,7 @@
 #include "platform/input_port.h"
 #include "platform/profile_storage.h"
 #include "settings/language_pack.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 
 namespace qvx {
 

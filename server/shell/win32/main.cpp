@@ -23,7 +23,7 @@
 #include "platform/thread_priority.h"
 #include "platform/win32/win32_ports.h"
 #include "qvx_version.h"
-#include "settings/settings_source.h"
+#include "platform/settings_source.h"
 #include "shell/win32/win32_shell.h"
 
 namespace qvx::win32 {

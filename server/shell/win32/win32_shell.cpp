@@ -126,6 +126,13 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
+// WM_PAINT of the picture control: copies the picture from the GDI surface the platform made.
+void PaintPicture(const picture::CPictureEx& picture, HDC target) {
+  picture.Paint([&](const picture::Surface& surface) {
+    if (const auto* gdi = dynamic_cast<const GdiSurface*>(&surface)) gdi->CopyTo(target, picture.Width(), picture.Height());
+  });
+}
+
 }  // namespace
 
 Win32Shell::Win32Shell(HINSTANCE instance)

@@ -1,4 +1,4 @@
-#include "settings/language_ids.h"
+#include "common/language_ids.h"
 
 #include <algorithm>
 #include <cstddef>
