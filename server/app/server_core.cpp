@@ -8,11 +8,6 @@
 namespace qvx {
 namespace {
 
-constexpr const char* kConnectedTipKey = "6";
-constexpr const char* kConnectedTip = "Connected!";
-constexpr const char* kDisconnectedTipKey = "7";
-constexpr const char* kDisconnectedTip = "DisConnect!";
-
 // The tip field holds 127 bytes and a terminator; a UTF-8 text is cut between characters.
 UiText CutTip(UiText tip) {
   if (tip.bytes.size() <= ServerCore::kTrayTipMaxBytes) return tip;
@@ -195,7 +190,7 @@ void ServerCore::AddTrayIcon() {
   // 0 no board is ever connected.
   std::lock_guard lock(trayMutex_);
   trayIcon_ = TrayIcon::Disconnected;
-  trayTip_ = CutTip(ports_.language.GetLangText(kDisconnectedTipKey, kDisconnectedTip));
+  trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
   ports_.shell.AddTrayIcon(trayIcon_, trayTip_);
 }
 
@@ -205,10 +200,10 @@ void ServerCore::SetTrayState(int state) {
   std::lock_guard lock(trayMutex_);
   if (state == 0) {
     trayIcon_ = TrayIcon::Disconnected;
-    trayTip_ = CutTip(ports_.language.GetLangText(kDisconnectedTipKey, kDisconnectedTip));
+    trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
   } else if (state == 1) {
     trayIcon_ = TrayIcon::Connected;
-    trayTip_ = CutTip(ports_.language.GetLangText(kConnectedTipKey, kConnectedTip));
+    trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kConnectedTip));
   }
   ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
@@ -266,8 +261,8 @@ void ServerCore::StartCalibration() {
 
 void ServerCore::ToggleRightClick() {
   settings_.RightClickDisabled = settings_.RightClickDisabled == 0 ? 1 : 0;
-  const UiText notice = settings_.RightClickDisabled != 0 ? ports_.language.GetLangText("9", "Disable Right_Click")
-                                                          : ports_.language.GetLangText("10", "Enable Right_Click");
+  const UiText notice = settings_.RightClickDisabled != 0 ? ports_.language.GetLangText(lang_text::kRightClickDisabled)
+                                                          : ports_.language.GetLangText(lang_text::kRightClickEnabled);
   ports_.shell.ShowScreenNotice(notice, calibration_.ScreenX, calibration_.ScreenY);
   ports_.shell.StartTimer(DialogTimer::NoticeRemoval, kNoticeMs);
   SaveCalibration();
@@ -298,7 +293,7 @@ void ServerCore::ToggleAutoRun() {
     path = FittingPath(*folder, ports_.names.serverFile);
   }
   if (!path || !ports_.programFolder.FileExists(*path)) {
-    ports_.shell.ShowMessageBox(ports_.language.GetLangText("8", "Did not find Server program, failed to run!"));
+    ports_.shell.ShowMessageBox(ports_.language.GetLangText(lang_text::kSettingProgramMissing));
     ports_.process.ExitNow(0);
   }
   const bool enable = !autoRunEnabled_;
@@ -324,7 +319,7 @@ void ServerCore::ChooseLanguage(uint32_t id) {
 }
 
 void ServerCore::ShowAbout() {
-  if (!link_.IsConnected()) ports_.shell.ShowMessageBox(ports_.language.GetLangText("1", "Board not PowerOn!"));
+  if (!link_.IsConnected()) ports_.shell.ShowMessageBox(ports_.language.GetLangText(lang_text::kBoardNotPoweredOn));
   ports_.shell.ShowAboutBox(MakeAboutBoxTexts(calibration_.LenX, calibration_.LenY, calibration_.AD),
                             TrayPopup(builtInMenu_));
 }

@@ -15,10 +15,10 @@ constexpr int32_t kInnerRadius = 10;
 constexpr int32_t kTextLeftOfCentre = 100;
 
 constexpr CalibrationTarget kTargets[] = {
-    {1, 0, 0, "2", "Please check top left white dot!(Stat.%d)"},
-    {2, 0, 0, "3", "Please check top right white dot!(Stat.%d)"},
-    {3, 0, 0, "4", "Please check bottom right white dot!(Stat.%d)"},
-    {4, 0, 0, "5", "Please check bottom left white dot!(Stat.%d)"},
+    {1, 0, 0, lang_text::kTopLeftPrompt},
+    {2, 0, 0, lang_text::kTopRightPrompt},
+    {3, 0, 0, lang_text::kBottomRightPrompt},
+    {4, 0, 0, lang_text::kBottomLeftPrompt},
 };
 
 // Exactly one %d and no other conversion; %% is a literal percent sign.
@@ -57,8 +57,8 @@ CalibrationTarget TargetFor(RunStateValue runState, int32_t screenX, int32_t scr
 }
 
 UiText FormatTargetText(const LanguageText& language, const CalibrationTarget& target, int32_t counter) {
-  UiText translated = language.GetLangText(target.textKey, target.defaultText);
-  if (!IsSafeCounterFormat(translated.bytes)) translated = UiText(target.defaultText);
+  UiText translated = language.GetLangText(target.prompt);
+  if (!IsSafeCounterFormat(translated.bytes)) translated = UiText(target.prompt.builtIn);
   const std::string& format = translated.bytes;
   std::string out;
   for (size_t i = 0; i < format.size(); ++i) {

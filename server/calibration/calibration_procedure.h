@@ -19,8 +19,7 @@ struct CalibrationTarget {
   int number;  // 1 top left, 2 top right, 3 bottom right, 4 bottom left
   int32_t cx;
   int32_t cy;
-  const char* textKey;
-  const char* defaultText;
+  LangText prompt;
 };
 
 // The target collected in `runState` (4 to 7).

@@ -14,8 +14,6 @@ namespace {
 
 constexpr const char* kCheckPointData = "CheckPointData";
 constexpr const char* kSetting = "Setting";
-constexpr const char* kRecalibrateKey = "0";
-constexpr const char* kRecalibrateText = "Setting be changed,Recalibrate!";
 
 enum class Format {
   Integer,      // "%d" / atoi
@@ -180,7 +178,7 @@ void CalibrationStore::Load(CalibrationData& calibration, ServerSettings& settin
   if (storedX == calibration.ScreenX.Load() || storedY == calibration.ScreenY.Load()) {
     for (const Key& key : kLoadedKeys) Assign(key, text(kCheckPointData, key), calibration);
   } else {
-    messages_.ShowMessage(language_.GetLangText(kRecalibrateKey, kRecalibrateText));
+    messages_.ShowMessage(language_.GetLangText(lang_text::kRecalibrate));
   }
 
   // The hide-mouse flag is stored but never restored: it starts off at every start.

@@ -60,6 +60,7 @@ class LanguagePack final : public LanguageText {
   // definition of that menu) when no file is active. menuName 128 names the section "128".
   void TranslateMenu(Menu& menu, const Menu& builtIn, uint32_t menuName);
 
+  using LanguageText::GetLangText;
   UiText GetLangText(const char* key, const char* defaultText) const override;
 
   uint32_t SelectedLanguageId() const { return selectedLanguageId_.load(std::memory_order_relaxed); }

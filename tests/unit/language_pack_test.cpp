@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -390,6 +391,30 @@ TEST_F(LanguagePackTest, Utf16FilesAreReadAsUtf8) {
     EXPECT_EQ(FindCommand(m, kCalibrate)->text, UiText("校准\U0001F58A"));
     EXPECT_EQ(m[0].submenu[0].text, UiText("语言"));
   }
+}
+
+// Keys "0" to "10", each one text: a file that translates them all gives every text its own line.
+TEST_F(LanguagePackTest, EveryTextOfTheTableHasAKeyOfItsOwn) {
+  std::string texts;
+  for (int key = 0; key <= 10; ++key) texts += std::to_string(key) + "=T" + std::to_string(key) + "\r\n";
+  MemoryProfileStorage files;
+  FakeProgramFolder there(files, kProgramFolder);
+  there.Add("L.lng", LanguageFile(1031, "[Text]\r\n" + texts));
+  LanguagePack p(files, there, places);
+  const BuiltInLanguage builtIn;
+  Menu m = Menu128();
+  p.BuildLanguageMenu(LanguageSubmenu(m));
+  p.ApplyLanguage(m, kFirstItem);
+  std::vector<std::string> seen;
+  for (const LangText& text : lang_text::kAll) {
+    SCOPED_TRACE(text.key);
+    EXPECT_EQ(p.GetLangText(text).bytes, std::string("T") + text.key);
+    EXPECT_EQ(builtIn.GetLangText(text), UiText(text.builtIn));
+    seen.emplace_back(text.key);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+  EXPECT_EQ(seen.size(), 11u);
 }
 
 TEST_F(LanguagePackTest, TextsCarryTheCodePageOfTheFileLanguage) {

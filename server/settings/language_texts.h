@@ -1,0 +1,36 @@
+// The texts the server fetches by key from a language file's [Text] section, each with its built-in
+// English: the one table of them. The calibration prompts hold the paint counter as their one %d.
+#pragma once
+
+#include <array>
+
+namespace qvx {
+
+struct LangText {
+  const char* key;
+  const char* builtIn;
+};
+
+namespace lang_text {
+// Message boxes.
+inline constexpr LangText kRecalibrate{"0", "Setting be changed,Recalibrate!"};
+inline constexpr LangText kBoardNotPoweredOn{"1", "Board not PowerOn!"};
+inline constexpr LangText kSettingProgramMissing{"8", "Did not find Server program, failed to run!"};
+// The calibration display's prompts, target 1 (top left) to 4 (bottom left).
+inline constexpr LangText kTopLeftPrompt{"2", "Please check top left white dot!(Stat.%d)"};
+inline constexpr LangText kTopRightPrompt{"3", "Please check top right white dot!(Stat.%d)"};
+inline constexpr LangText kBottomRightPrompt{"4", "Please check bottom right white dot!(Stat.%d)"};
+inline constexpr LangText kBottomLeftPrompt{"5", "Please check bottom left white dot!(Stat.%d)"};
+// The tray icon's tips.
+inline constexpr LangText kConnectedTip{"6", "Connected!"};
+inline constexpr LangText kDisconnectedTip{"7", "DisConnect!"};
+// The screen notice after the right click is turned off or on.
+inline constexpr LangText kRightClickDisabled{"9", "Disable Right_Click"};
+inline constexpr LangText kRightClickEnabled{"10", "Enable Right_Click"};
+
+inline constexpr std::array kAll{kRecalibrate,      kBoardNotPoweredOn, kTopLeftPrompt,   kTopRightPrompt,
+                                 kBottomRightPrompt, kBottomLeftPrompt,  kConnectedTip,    kDisconnectedTip,
+                                 kSettingProgramMissing, kRightClickDisabled, kRightClickEnabled};
+}  // namespace lang_text
+
+}  // namespace qvx
