@@ -68,7 +68,7 @@ void ServerCore::OnInitDialog() {
   ports_.desktop.GetScreenSize(screenX, screenY);
   calibration_.ScreenX = screenX;
   calibration_.ScreenY = screenY;
-  engine_.runState = RunStateValue::NotConnected;
+  engine_.runState.Store(RunStateValue::NotConnected);
   settings_.HideMouse = 0;  // whatever the settings key held
   menu_ = BuiltInTrayMenu();
   autoRunEnabled_ = ports_.autoRun.IsRegistered();

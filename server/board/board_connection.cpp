@@ -79,7 +79,7 @@ bool BoardConnection::QueryAdValue() {
 }
 
 bool BoardConnection::ConnectBoard() {
-  if (runState_ != run_state::kNotConnected) return false;
+  if (runState_ != RunStateValue::NotConnected) return false;
   if (startWhiteboard_ == 0) return false;
   hooks_.JoinEndedWorker();
   hooks_.SetTrayState(0);
@@ -112,7 +112,7 @@ bool BoardConnection::ConnectBoard() {
   }
   QVX_DEBUG_LOG("connect: connected, extent %d %d, AD %d", calibration_.LenX.Load(), calibration_.LenY.Load(),
                 calibration_.AD.Load());
-  runState_ = run_state::kRunning;
+  runState_.Store(RunStateValue::Running);
   hooks_.EnableCalibrateItem();
   hooks_.StartWorker();
   hooks_.SetTrayState(1);

@@ -46,7 +46,7 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
     if (quiet > kTimeoutMs) {
       events_.HideDialog();
       events_.RequestPaint();
-      runState_.CompareExchange(state, run_state::kCalibrationEnded);
+      runState_.CompareExchange(state, RunStateValue::CalibrationEnded);
       return;
     }
     if (runState_ != state) return;  // a cancel stands, whatever was collected
@@ -58,7 +58,7 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
 
 void CalibrationCollector::TargetDone(RunStateValue state, size_t target, double sumX, double sumY, uint32_t count) {
   averages_[target] = {sumX / count, sumY / count};
-  if (state != run_state::kCollectTarget4) {
+  if (state != RunStateValue::CollectTarget4) {
     if (runState_.CompareExchange(state, run_state::CollectTarget(run_state::TargetIndex(state) + 1))) events_.RequestPaint();
     return;
   }
@@ -66,7 +66,7 @@ void CalibrationCollector::TargetDone(RunStateValue state, size_t target, double
   // first keeps the record and the file as they were.
   events_.HideDialog();
   events_.RequestPaint();
-  if (!runState_.CompareExchange(state, run_state::kCalibrationEnded)) return;
+  if (!runState_.CompareExchange(state, RunStateValue::CalibrationEnded)) return;
   ComputeCalibration(averages_, calibration_);
   events_.SaveCalibration();
 }

@@ -27,7 +27,7 @@ bool PenWorker::Start() {
   const State fresh{};
   s_ = fresh;
   s_.downTime = s_.activityTime = s_.sampleTime = now;
-  return c_.shared.runState > run_state::kStopRequested;
+  return c_.shared.runState > RunStateValue::StopRequested;
 }
 
 void PenWorker::Run() {
@@ -41,18 +41,18 @@ void PenWorker::Run() {
 bool PenWorker::RunIteration() {
   if (!c_.link.IsConnected()) return false;
   const RunStateValue state = c_.shared.runState;
-  if (state == run_state::kRunning) {
+  if (state == RunStateValue::Running) {
     if (!RunningIteration()) return false;
-  } else if (state >= run_state::kCollectTarget1 && state <= run_state::kCalibrationEnded) {
+  } else if (state >= RunStateValue::CollectTarget1 && state <= RunStateValue::CalibrationEnded) {
     CalibrationIteration();
   }
-  return c_.shared.runState >= run_state::kRunning;
+  return c_.shared.runState >= RunStateValue::Running;
 }
 
 void PenWorker::Finish() {
   // A board lost in the middle of a contact must not leave the button held on the desktop.
   if (s_.buttonDown) ReleaseSequence(ReleaseCause::PenTakenAway);
-  c_.shared.runState = run_state::kNotConnected;
+  c_.shared.runState.Store(RunStateValue::NotConnected);
   c_.events.SetTrayState(0);
 }
 
@@ -67,13 +67,13 @@ void PenWorker::CalibrationIteration() {
     c_.collector.CollectTarget(state);
     return;
   }
-  if (state != run_state::kCalibrationEnded) return;
+  if (state != RunStateValue::CalibrationEnded) return;
   // Back to normal operation with the new calibration; the contact starts afresh.
   c_.collector.Reset();
   s_.prevX = s_.prevY = s_.prevSize = 0.0;
   s_.clickPhase = ClickPhase::NoPress;
   s_.activityTime = c_.clock.GetTickCount();
-  c_.shared.runState.CompareExchange(run_state::kCalibrationEnded, run_state::kRunning);
+  c_.shared.runState.CompareExchange(RunStateValue::CalibrationEnded, RunStateValue::Running);
 }
 
 // Returns false when the loop must end at once (report time-out).
@@ -274,7 +274,7 @@ PenWorker::IterationEnd PenWorker::OnNoContact(PenSample& sample) {
 PenWorker::IterationEnd PenWorker::OnNoReport(uint32_t now, bool waitedWholeTimeout) {
   // The board is lost. A stop or calibration the UI asked for meanwhile stands.
   if (Since(now, s_.activityTime) > kReportTimeoutMs &&
-      c_.shared.runState.CompareExchange(run_state::kRunning, run_state::kStopRequested)) {
+      c_.shared.runState.CompareExchange(RunStateValue::Running, RunStateValue::StopRequested)) {
     return IterationEnd::LeaveLoop;
   }
   // The pause keeps a read that fails at once (an unplugged device, a damaged or swallowed block)

@@ -23,7 +23,7 @@ struct Connection {
   explicit Connection(std::string_view script) : sim(script) {}
 
   test::SimulatedBoard sim;
-  RunState runState{run_state::kNotConnected};
+  RunState runState{RunStateValue::NotConnected};
   CalibrationData calibration;
   EdgeKeyStates edgeKeys{};
   Shared<int32_t> startWhiteboard{1};
@@ -34,7 +34,7 @@ struct Connection {
 TEST(ConnectBoard, RunsTheExchangesAndHandsOverToTheWorker) {
   Connection c("extent 4096 2048\nad 17\nkeys BA BD BA BA\n");
   ASSERT_TRUE(c.connection.ConnectBoard());
-  EXPECT_EQ(c.runState.Load(), run_state::kRunning);
+  EXPECT_EQ(c.runState.Load(), RunStateValue::Running);
   EXPECT_EQ(c.calibration.LenX.Load(), 4096);
   EXPECT_EQ(c.calibration.LenY.Load(), 2048);
   EXPECT_EQ(c.calibration.AD.Load(), 17);
@@ -60,7 +60,7 @@ TEST(ConnectBoard, ReopensAHeldChannelAfterAPause) {
 
 TEST(ConnectBoard, DoesNothingUnlessNotConnectedAndEnabled) {
   Connection running("");
-  running.runState = run_state::kRunning;
+  running.runState.Store(RunStateValue::Running);
   EXPECT_FALSE(running.connection.ConnectBoard());
   Connection disabled("");
   disabled.startWhiteboard = 0;
@@ -87,7 +87,7 @@ TEST(ConnectBoard, FailsInTimeOnABoardThatDoesNotAnswer) {
     SCOPED_TRACE(row.name);
     Connection c(row.script);
     EXPECT_FALSE(c.connection.ConnectBoard());
-    EXPECT_EQ(c.runState.Load(), run_state::kNotConnected);
+    EXPECT_EQ(c.runState.Load(), RunStateValue::NotConnected);
     EXPECT_EQ(c.hooks.calls, (std::vector<std::string>{"join", "tray 0"}));
     EXPECT_LE(c.sim.clock.elapsed(), 2 * (100 + 200) + 100);
     EXPECT_EQ(c.sim.port.opens(), row.opens);
@@ -149,7 +149,7 @@ TEST(QueryBoardExtent, BelowAHundredFallsBackAndFails) {
     EXPECT_EQ(c.connection.ConnectBoard(), row.ok);
     EXPECT_EQ(c.calibration.LenX.Load(), row.lenX);
     EXPECT_EQ(c.calibration.LenY.Load(), row.lenY);
-    EXPECT_EQ(c.runState.Load(), row.ok ? run_state::kRunning : run_state::kNotConnected);
+    EXPECT_EQ(c.runState.Load(), row.ok ? RunStateValue::Running : RunStateValue::NotConnected);
   }
 }
 

@@ -239,7 +239,7 @@ int RunAccuracy(const AccuracyOptions& options) {
   Clock& clock = SystemClock();
   std::unique_ptr<DevicePort> port = MakeSystemDevicePort();
   BoardLink link(*port, options.device);
-  RunState runState{run_state::kNotConnected};
+  RunState runState{RunStateValue::NotConnected};
   EdgeKeyStates edgeKeys{};
   const Shared<int32_t> startWhiteboard{1};
   ProbeHooks hooks;

@@ -355,7 +355,7 @@ int main(int argc, char** argv) {
   qvx::BoardLink link(port, options.device);
   qvx::CalibrationData calibration;
   calibration.NPos = static_cast<uint8_t>(options.npos);
-  qvx::RunState runState{qvx::run_state::kNotConnected};
+  qvx::RunState runState{qvx::RunStateValue::NotConnected};
   qvx::EdgeKeyStates edgeKeys{};
   const qvx::Shared<int32_t> startWhiteboard{1};
   qvx::probe::ProbeHooks hooks;
