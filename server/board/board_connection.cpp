@@ -1,6 +1,7 @@
 #include "board/board_connection.h"
 
 #include "common/debug_log.h"
+#include "common/ticks.h"
 
 namespace qvx {
 
@@ -26,7 +27,7 @@ bool BoardConnection::Exchange(wire::BoardCommand command, wire::Block& buffer) 
   // Stray pen reports and damaged replies are skipped until the window closes. The buffer is not
   // cleared between reads: a short read is judged together with the bytes left from before.
   const uint32_t t0 = clock_.GetTickCount();
-  while (clock_.GetTickCount() - t0 < kReplyWindowMs) {
+  while (ElapsedMs(clock_.GetTickCount(), t0) < static_cast<int32_t>(kReplyWindowMs)) {
     const int n = link_.Read(buffer.data(), wire::kReportSize);
     if (wire::IsValidReply(command, buffer, n)) {
       QVX_DEBUG_LOG_BYTES("reply", buffer.data(), static_cast<size_t>(n));

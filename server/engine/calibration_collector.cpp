@@ -1,11 +1,21 @@
 #include "engine/calibration_collector.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "calibration/calibration_procedure.h"
+#include "common/ticks.h"
 
 namespace qvx {
+namespace {
+
+// The collection's own rule for how long the pen has been quiet: the size of the signed difference,
+// so a last accepted sample that lies after `now` counts as far as one that lies before it.
+int64_t QuietMsEitherWay(uint32_t now, uint32_t lastAccepted) {
+  const int64_t elapsed = ElapsedMs(now, lastAccepted);
+  return elapsed < 0 ? -elapsed : elapsed;
+}
+
+}  // namespace
 
 bool CalibrationCollector::Accepts(size_t target, const PenSample& sample) const {
   if (target == 0) return std::fabs(sample.x) >= kMinimumTravel;
@@ -38,7 +48,7 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
       ++count;
       lastAccepted = now;
     }
-    const int64_t quiet = std::llabs(static_cast<int64_t>(static_cast<int32_t>(now - lastAccepted)));
+    const int64_t quiet = QuietMsEitherWay(now, lastAccepted);
     if ((quiet > kPenLiftedMs && count > kMinimumSamples) || count > kEnoughSamples) {
       TargetDone(state, target, sumX, sumY, count);
       return;

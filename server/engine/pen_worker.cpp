@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calibration/coordinate_mapping.h"
+#include "common/ticks.h"
 
 namespace qvx {
 namespace {
@@ -12,9 +13,6 @@ using shortcut_code::kEraser;
 using shortcut_code::kFreeMove;
 using shortcut_code::kPen;
 using shortcut_code::kToolOff;
-
-// Tick intervals are signed 32-bit differences, so they survive the wrap of the tick count.
-int32_t Since(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); }
 
 }  // namespace
 
@@ -152,7 +150,7 @@ PenWorker::IterationEnd PenWorker::OnOneContact(PenSample& sample, uint32_t now)
   if (PressedInContact() && sample.x == s_.prevX && sample.y == s_.prevY) {
     const int32_t area = c_.settings.RightClick_Areavalue;
     if (c_.shared.HoldIndicatorShown == 0 && area > s_.maxDeviationX && area > s_.maxDeviationY &&
-        Since(now, s_.downTime) > c_.settings.RightClick_Delayvalue && !s_.outside &&
+        ElapsedMs(now, s_.downTime) > c_.settings.RightClick_Delayvalue && !s_.outside &&
         c_.settings.RightClickDisabled == 0) {
       SetHoldIndicator(true);
     }
@@ -173,7 +171,7 @@ PenWorker::IterationEnd PenWorker::OnPress(const PenSample& sample, uint32_t now
   // A quick second tap near the first is completed as a double click at the first tap's point.
   const int32_t doubleArea = c_.settings.DoubleClick_Areavalue;
   if (!s_.doubleClickDone && !s_.buttonDown && doubleArea > s_.maxDeviationX && doubleArea > s_.maxDeviationY &&
-      Since(now, s_.downTime) < c_.settings.DoubleClick_Speedvalue && c_.settings.DoubleClick != 0) {
+      ElapsedMs(now, s_.downTime) < c_.settings.DoubleClick_Speedvalue && c_.settings.DoubleClick != 0) {
     c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::LeftDown);
     c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::LeftUp);
     s_.doubleClickDone = true;
@@ -273,7 +271,7 @@ PenWorker::IterationEnd PenWorker::OnNoContact(PenSample& sample) {
 
 PenWorker::IterationEnd PenWorker::OnNoReport(uint32_t now, bool waitedWholeTimeout) {
   // The board is lost. A stop or calibration the UI asked for meanwhile stands.
-  if (Since(now, s_.activityTime) > kReportTimeoutMs &&
+  if (ElapsedMs(now, s_.activityTime) > kReportTimeoutMs &&
       c_.shared.runState.CompareExchange(RunStateValue::Running, RunStateValue::StopRequested)) {
     return IterationEnd::LeaveLoop;
   }
@@ -286,7 +284,7 @@ PenWorker::IterationEnd PenWorker::OnNoReport(uint32_t now, bool waitedWholeTime
 
 void PenWorker::Tail(uint8_t status, uint32_t now) {
   // A dragged contact whose samples stopped coming is released, whatever the reports in between.
-  if (s_.buttonDown && Since(now, s_.sampleTime) > kAutoReleaseMs && s_.clickPhase == ClickPhase::Moved &&
+  if (s_.buttonDown && ElapsedMs(now, s_.sampleTime) > kAutoReleaseMs && s_.clickPhase == ClickPhase::Moved &&
       !s_.doubleClickDone) {
     ReleaseSequence(ReleaseCause::PenLifted);
   }

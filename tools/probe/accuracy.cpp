@@ -11,6 +11,7 @@
 #include "calibration/calibration_procedure.h"
 #include "calibration/calibration_store.h"
 #include "common/run_state.h"
+#include "common/ticks.h"
 #include "engine/pen_report_decoder.h"
 #include "platform/clock.h"
 #include "platform/device_port.h"
@@ -76,7 +77,7 @@ ContactSettler::Step ContactSettler::Feed(uint8_t status, const std::optional<Bo
     case wire::kStatusIdle:
       return active_ ? End() : Step{};
     default:  // nothing read, two contacts, or a status the engine ignores
-      if (active_ && static_cast<int32_t>(now - lastSampleAt_) > kSampleGapMs) return End();
+      if (active_ && ElapsedMs(now, lastSampleAt_) > kSampleGapMs) return End();
       return {};
   }
 }
