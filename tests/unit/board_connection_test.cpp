@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/board_readings_record.h"
 #include "support/simulated_board.h"
 
 namespace qvx {
@@ -25,10 +26,11 @@ struct Connection {
   test::SimulatedBoard sim;
   RunState runState{RunStateValue::NotConnected};
   CalibrationData calibration;
+  BoardReadingsRecord readings{calibration};
   EdgeKeyStates edgeKeys{};
   Shared<int32_t> startWhiteboard{1};
   RecordingHooks hooks;
-  BoardConnection connection{sim.link, sim.clock, runState, calibration, edgeKeys, startWhiteboard, hooks};
+  BoardConnection connection{sim.link, sim.clock, runState, readings, edgeKeys, startWhiteboard, hooks};
 };
 
 TEST(ConnectBoard, RunsTheExchangesAndHandsOverToTheWorker) {
@@ -150,6 +152,9 @@ TEST(QueryBoardExtent, BelowAHundredFallsBackAndFails) {
     EXPECT_EQ(c.calibration.LenX.Load(), row.lenX);
     EXPECT_EQ(c.calibration.LenY.Load(), row.lenY);
     EXPECT_EQ(c.runState.Load(), row.ok ? RunStateValue::Running : RunStateValue::NotConnected);
+    // The fallback is a size only: the map and the active area stay the start-up ones.
+    EXPECT_EQ(c.calibration.IsUncalibrated(), !row.ok);
+    EXPECT_EQ(c.calibration.RightX.Load(), row.ok ? row.lenX : CalibrationData::kStartLenX);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "board/board_connection.h"
 #include "board/board_link.h"
 #include "board/wire_format.h"
+#include "calibration/board_readings_record.h"
 #include "calibration/calibration_procedure.h"
 #include "calibration/calibration_store.h"
 #include "common/run_state.h"
@@ -244,7 +245,8 @@ int RunAccuracy(const AccuracyOptions& options) {
   EdgeKeyStates edgeKeys{};
   const Shared<int32_t> startWhiteboard{1};
   ProbeHooks hooks;
-  BoardConnection connection(link, clock, runState, calibration, edgeKeys, startWhiteboard, hooks);
+  BoardReadingsRecord readings(calibration);
+  BoardConnection connection(link, clock, runState, readings, edgeKeys, startWhiteboard, hooks);
   if (!connection.ConnectBoard()) {
     PrintConnectFailed(options.device, link);
     return 1;

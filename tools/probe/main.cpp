@@ -19,6 +19,7 @@
 #include "board/board_connection.h"
 #include "board/board_link.h"
 #include "board/wire_format.h"
+#include "calibration/board_readings_record.h"
 #include "calibration/calibration_data.h"
 #include "engine/pen_report_decoder.h"
 #include "common/debug_log.h"
@@ -359,7 +360,8 @@ int main(int argc, char** argv) {
   qvx::EdgeKeyStates edgeKeys{};
   const qvx::Shared<int32_t> startWhiteboard{1};
   qvx::probe::ProbeHooks hooks;
-  qvx::BoardConnection connection(link, clock, runState, calibration, edgeKeys, startWhiteboard, hooks);
+  qvx::BoardReadingsRecord readings(calibration);
+  qvx::BoardConnection connection(link, clock, runState, readings, edgeKeys, startWhiteboard, hooks);
 
   if (!connection.ConnectBoard()) {
     qvx::probe::PrintConnectFailed(options.device, link);
