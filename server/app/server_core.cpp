@@ -33,7 +33,7 @@ ServerCore::ServerCore(ServerPorts ports)
                           if (observer != nullptr) observer->CalibrationSaved();
                         }),
       collector_(decoder_, ports.clock, engine_.runState, calibration_, *this),
-      connection_(link_, ports.clock, engine_.runState, calibration_, edgeKeys_, settings_.StartWhiteboard, *this),
+      connection_(link_, ports.clock, engine_.runState, boardReadings_, edgeKeys_, settings_.StartWhiteboard, *this),
       shortcutActions_(ports.desktop, ports.input, ports.clock, ports.programFolder, engine_.ToolEngaged,
                        DrawingProgram{"screenClass", "Velmora Tech", ports.names.drawingProgram}),
       worker_(WorkerContext{link_, decoder_, injector_, gestures_, collector_, *this, *this, ports.clock, settings_,
@@ -63,7 +63,7 @@ void ServerCore::OnInitDialog() {
   ports_.desktop.GetScreenSize(screenX, screenY);
   calibration_.ScreenX = screenX;
   calibration_.ScreenY = screenY;
-  engine_.runState = RunStateValue::NotConnected;
+  engine_.runState.Store(RunStateValue::NotConnected);
   settings_.HideMouse = 0;  // whatever the settings key held
   menu_ = BuiltInTrayMenu();
   autoRunEnabled_ = ports_.autoRun.IsRegistered();

@@ -14,6 +14,7 @@
 #include "app/worker_runner.h"
 #include "board/board_connection.h"
 #include "board/board_link.h"
+#include "calibration/board_readings_record.h"
 #include "calibration/calibration_data.h"
 #include "calibration/calibration_procedure.h"
 #include "calibration/calibration_store.h"
@@ -182,6 +183,7 @@ class ServerCore final : private ConnectionHooks,
   CalibrationStore calibrationStore_;
   CalibrationCollector collector_;
   CalibrationScreen calibrationScreen_;
+  BoardReadingsRecord boardReadings_{calibration_};
   BoardConnection connection_;
   ShortcutActions shortcutActions_;
   PenWorker worker_;

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "board/board_link.h"
+#include "board/board_readings.h"
 #include "board/edge_keys.h"
 #include "board/wire_format.h"
-#include "calibration/calibration_data.h"
 #include "common/shared_value.h"
 #include "common/run_state.h"
 #include "platform/clock.h"
@@ -34,7 +35,7 @@ class BoardConnection {
   static constexpr int32_t kFallbackLenX = 352;
   static constexpr int32_t kFallbackLenY = 224;
 
-  BoardConnection(BoardLink& link, Clock& clock, RunState& runState, CalibrationData& calibration,
+  BoardConnection(BoardLink& link, Clock& clock, RunState& runState, BoardReadingsSink& readings,
                   EdgeKeyStates& edgeKeys, const Shared<int32_t>& startWhiteboard, ConnectionHooks& hooks);
 
   bool Handshake();
@@ -44,13 +45,17 @@ class BoardConnection {
   bool ConnectBoard();
 
  private:
-  // Writes the command and polls for its reply for up to kReplyWindowMs; the reply is left in `buffer`.
-  bool Exchange(wire::BoardCommand command, wire::Block& buffer);
+  // Writes the command and polls for up to kReplyWindowMs for a read that `parse` takes as its reply.
+  template <typename Reply>
+  std::optional<Reply> Exchange(wire::BoardCommand command, std::optional<Reply> (*parse)(const wire::Block&, int));
 
   BoardLink& link_;
   Clock& clock_;
   RunState& runState_;
-  CalibrationData& calibration_;
+  BoardReadingsSink& readings_;
+  // What was handed to `readings_`, for the debug log.
+  BoardExtent extent_;
+  int32_t ad_ = 0;
   EdgeKeyStates& edgeKeys_;
   const Shared<int32_t>& startWhiteboard_;
   ConnectionHooks& hooks_;

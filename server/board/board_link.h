@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/shared_value.h"
+#include "common/ticks.h"
 #include "platform/device_port.h"
 
 namespace qvx {
@@ -18,7 +19,7 @@ class BoardLink {
   // Whether a read that began at `readStart` and returned at `now` (ms ticks) waited out its whole
   // time-out, rather than failing at once: a loop that reads again needs no pause after it.
   static bool WaitedWholeTimeout(uint32_t readStart, uint32_t now) {
-    return static_cast<int32_t>(now - readStart) >= static_cast<int32_t>(kTransferTimeoutMs);
+    return ElapsedMs(now, readStart) >= static_cast<int32_t>(kTransferTimeoutMs);
   }
 
   enum class State : uint8_t { Unopened, Open, Closed };

@@ -93,6 +93,25 @@ bool IsValidReply(BoardCommand command, const Block& b, int bytesRead) {
          b[3] == PacketChecksum(b.data());
 }
 
+std::optional<HandshakeReply> ParseHandshakeReply(const Block& b, int bytesRead) {
+  if (!IsValidReply(BoardCommand::Handshake, b, bytesRead)) return std::nullopt;
+  return HandshakeReply{};
+}
+
+std::optional<ExtentReply> ParseExtentReply(const Block& b, int bytesRead) {
+  if (!IsValidReply(BoardCommand::Extent, b, bytesRead)) return std::nullopt;
+  ExtentReply reply;
+  reply.lenX = ReadBigEndian16(&b[4]);
+  reply.lenY = ReadBigEndian16(&b[6]);
+  for (size_t k = 0; k < reply.keys.size(); ++k) reply.keys[k] = b[static_cast<size_t>(kReportKeys) + k];
+  return reply;
+}
+
+std::optional<uint8_t> ParseAdReply(const Block& b, int bytesRead) {
+  if (!IsValidReply(BoardCommand::AdValue, b, bytesRead)) return std::nullopt;
+  return b[6];
+}
+
 Block BuildReply(BoardCommand command, const std::array<uint8_t, 4>& data, const KeyBytes& keys) {
   Block b{};
   b[0] = kReplyLead;

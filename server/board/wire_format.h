@@ -76,9 +76,32 @@ CommandPacket BuildCommand(BoardCommand command);
 // The command a host wrote, if it is one of the three with a correct packet.
 std::optional<BoardCommand> ParseCommand(const uint8_t* data, int length);
 
-// Whether `buffer` (of which `bytesRead` came from the last read) is the reply to `command`.
+// Whether `buffer` (of which `bytesRead` came from the last read) is the reply to `command`. A read
+// of at least one byte is judged together with whatever the buffer held before it.
 bool IsValidReply(BoardCommand command, const Block& buffer, int bytesRead);
 Block BuildReply(BoardCommand command, const std::array<uint8_t, 4>& data, const KeyBytes& keys);
+
+// The three replies' data, each parsed from a buffer as IsValidReply judges it; nothing when the
+// buffer is not that reply.
+//
+//   handshake:  0x88  0x1B  0x04  cksum  0x00  (n/a)  (n/a)  (n/a)
+//
+// The handshake's reply carries nothing but its being there.
+struct HandshakeReply {};
+std::optional<HandshakeReply> ParseHandshakeReply(const Block& buffer, int bytesRead);
+
+//   extent:     0x88  0x0B  0xDD  cksum  LenX (4-5)  LenY (6-7)  (20 bytes n/a)  key1..key4 (28-31)
+//
+// The edge keys' states as the board holds them at the connection.
+struct ExtentReply {
+  uint16_t lenX = 0;
+  uint16_t lenY = 0;
+  KeyBytes keys{};
+};
+std::optional<ExtentReply> ParseExtentReply(const Block& buffer, int bytesRead);
+
+//   AD value:   0x88  0x2B  0x08  cksum  0x00  (n/a)  AD  (n/a)
+std::optional<uint8_t> ParseAdReply(const Block& buffer, int bytesRead);
 
 inline uint16_t ReadBigEndian16(const uint8_t* p) {
   return static_cast<uint16_t>((p[0] << 8) | p[1]);

@@ -45,7 +45,7 @@ int32_t TruncToInt(double v) {
 }  // namespace
 
 CalibrationTarget TargetFor(RunStateValue runState, int32_t screenX, int32_t screenY) {
-  const int index = runState >= run_state::kCollectTarget1 && runState <= run_state::kCollectTarget4
+  const int index = runState >= RunStateValue::CollectTarget1 && runState <= RunStateValue::CollectTarget4
                         ? run_state::TargetIndex(runState)
                         : 0;
   CalibrationTarget t = kTargets[index];

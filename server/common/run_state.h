@@ -23,19 +23,14 @@ enum class RunStateValue : uint8_t {
 };
 
 namespace run_state {
-inline constexpr RunStateValue kNotConnected = RunStateValue::NotConnected;
-inline constexpr RunStateValue kStopRequested = RunStateValue::StopRequested;
-inline constexpr RunStateValue kRunning = RunStateValue::Running;
-inline constexpr RunStateValue kCollectTarget1 = RunStateValue::CollectTarget1;
-inline constexpr RunStateValue kCollectTarget4 = RunStateValue::CollectTarget4;
-inline constexpr RunStateValue kCalibrationEnded = RunStateValue::CalibrationEnded;
-
 inline constexpr uint8_t Number(RunStateValue s) { return static_cast<uint8_t>(s); }
-inline constexpr bool IsCollectingCalibration(RunStateValue s) { return s >= kCollectTarget1 && s <= kCollectTarget4; }
+inline constexpr bool IsCollectingCalibration(RunStateValue s) {
+  return s >= RunStateValue::CollectTarget1 && s <= RunStateValue::CollectTarget4;
+}
 // 0 to 3 for the four collection states.
-inline constexpr int TargetIndex(RunStateValue s) { return Number(s) - Number(kCollectTarget1); }
+inline constexpr int TargetIndex(RunStateValue s) { return Number(s) - Number(RunStateValue::CollectTarget1); }
 inline constexpr RunStateValue CollectTarget(int index) {
-  return static_cast<RunStateValue>(Number(kCollectTarget1) + index);
+  return static_cast<RunStateValue>(Number(RunStateValue::CollectTarget1) + index);
 }
 }  // namespace run_state
 
@@ -54,13 +49,11 @@ class RunState {
   RunStateValue Load() const { return value_.load(std::memory_order_relaxed); }
   operator RunStateValue() const { return Load(); }  // NOLINT(google-explicit-constructor)
 
+  // An unconditional store: only where no other thread decides on the value at the same time (the
+  // start-up, the connection before its worker runs) or where the worker leaves for good.
   void Store(RunStateValue v) {
     const RunStateValue old = value_.exchange(v, std::memory_order_relaxed);
     if (old != v) Notify(v);
-  }
-  RunState& operator=(RunStateValue v) {
-    Store(v);
-    return *this;
   }
   // The transition expected -> desired; false (and nothing changed) when the other thread got there first.
   bool CompareExchange(RunStateValue expected, RunStateValue desired) {

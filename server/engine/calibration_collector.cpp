@@ -1,11 +1,21 @@
 #include "engine/calibration_collector.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "calibration/calibration_procedure.h"
+#include "common/ticks.h"
 
 namespace qvx {
+namespace {
+
+// The collection's own rule for how long the pen has been quiet: the size of the signed difference,
+// so a last accepted sample that lies after `now` counts as far as one that lies before it.
+int64_t QuietMsEitherWay(uint32_t now, uint32_t lastAccepted) {
+  const int64_t elapsed = ElapsedMs(now, lastAccepted);
+  return elapsed < 0 ? -elapsed : elapsed;
+}
+
+}  // namespace
 
 bool CalibrationCollector::Accepts(size_t target, const PenSample& sample) const {
   if (target == 0) return std::fabs(sample.x) >= kMinimumTravel;
@@ -38,7 +48,7 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
       ++count;
       lastAccepted = now;
     }
-    const int64_t quiet = std::llabs(static_cast<int64_t>(static_cast<int32_t>(now - lastAccepted)));
+    const int64_t quiet = QuietMsEitherWay(now, lastAccepted);
     if ((quiet > kPenLiftedMs && count > kMinimumSamples) || count > kEnoughSamples) {
       TargetDone(state, target, sumX, sumY, count);
       return;
@@ -46,7 +56,7 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
     if (quiet > kTimeoutMs) {
       events_.HideDialog();
       events_.RequestPaint();
-      runState_.CompareExchange(state, run_state::kCalibrationEnded);
+      runState_.CompareExchange(state, RunStateValue::CalibrationEnded);
       return;
     }
     if (runState_ != state) return;  // a cancel stands, whatever was collected
@@ -58,7 +68,7 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
 
 void CalibrationCollector::TargetDone(RunStateValue state, size_t target, double sumX, double sumY, uint32_t count) {
   averages_[target] = {sumX / count, sumY / count};
-  if (state != run_state::kCollectTarget4) {
+  if (state != RunStateValue::CollectTarget4) {
     if (runState_.CompareExchange(state, run_state::CollectTarget(run_state::TargetIndex(state) + 1))) events_.RequestPaint();
     return;
   }
@@ -66,7 +76,7 @@ void CalibrationCollector::TargetDone(RunStateValue state, size_t target, double
   // first keeps the record and the file as they were.
   events_.HideDialog();
   events_.RequestPaint();
-  if (!runState_.CompareExchange(state, run_state::kCalibrationEnded)) return;
+  if (!runState_.CompareExchange(state, RunStateValue::CalibrationEnded)) return;
   ComputeCalibration(averages_, calibration_);
   events_.SaveCalibration();
 }

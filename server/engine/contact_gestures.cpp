@@ -1,6 +1,7 @@
 #include "engine/contact_gestures.h"
 
 #include "common/debug_log.h"
+#include "common/ticks.h"
 
 #include <cmath>
 #include <cstddef>
@@ -67,7 +68,7 @@ bool ContactGestures::RecognizeGesture() {
     return true;
   }
 
-  if (static_cast<int32_t>(b.time - f.time) > kHoldMs && spacing >= kSwipeMinSpacing &&
+  if (ElapsedMs(b.time, f.time) > kHoldMs && spacing >= kSwipeMinSpacing &&
       spacing < kHoldMaxSpacing && std::fabs(dxT) <= kHoldStillness && std::fabs(dyT) <= kHoldStillness &&
       !fired_) {
     SendTapped(gesture_key::kEscape);

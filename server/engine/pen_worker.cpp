@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "calibration/coordinate_mapping.h"
+#include "common/debug_log.h"
+#include "common/ticks.h"
 
 namespace qvx {
 namespace {
@@ -13,10 +15,31 @@ using shortcut_code::kFreeMove;
 using shortcut_code::kPen;
 using shortcut_code::kToolOff;
 
-// Tick intervals are signed 32-bit differences, so they survive the wrap of the tick count.
-int32_t Since(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); }
-
 }  // namespace
+
+const char* PenWorker::NameOf(IterationEnd end) {
+  switch (end) {
+    case IterationEnd::Tail:
+      return "tail";
+    case IterationEnd::NoTail:
+      return "no tail";
+    case IterationEnd::LeaveLoop:
+      return "leave";
+  }
+  return "?";
+}
+
+const char* PenWorker::NameOf(ClickPhase phase) {
+  switch (phase) {
+    case ClickPhase::NoPress:
+      return "no press";
+    case ClickPhase::Pressed:
+      return "pressed";
+    case ClickPhase::Moved:
+      return "moved";
+  }
+  return "?";
+}
 
 bool PenWorker::Start() {
   c_.events.SetTrayState(1);
@@ -27,7 +50,7 @@ bool PenWorker::Start() {
   const State fresh{};
   s_ = fresh;
   s_.downTime = s_.activityTime = s_.sampleTime = now;
-  return c_.shared.runState > run_state::kStopRequested;
+  return c_.shared.runState > RunStateValue::StopRequested;
 }
 
 void PenWorker::Run() {
@@ -41,25 +64,25 @@ void PenWorker::Run() {
 bool PenWorker::RunIteration() {
   if (!c_.link.IsConnected()) return false;
   const RunStateValue state = c_.shared.runState;
-  if (state == run_state::kRunning) {
+  if (state == RunStateValue::Running) {
     if (!RunningIteration()) return false;
-  } else if (state >= run_state::kCollectTarget1 && state <= run_state::kCalibrationEnded) {
+  } else if (state >= RunStateValue::CollectTarget1 && state <= RunStateValue::CalibrationEnded) {
     CalibrationIteration();
   }
-  return c_.shared.runState >= run_state::kRunning;
+  return c_.shared.runState >= RunStateValue::Running;
 }
 
 void PenWorker::Finish() {
   // A board lost in the middle of a contact must not leave the button held on the desktop.
-  if (s_.buttonDown) ReleaseSequence(ReleaseCause::PenTakenAway);
-  c_.shared.runState = run_state::kNotConnected;
+  if (ButtonDown()) ReleaseSequence(ReleaseCause::PenTakenAway);
+  c_.shared.runState.Store(RunStateValue::NotConnected);
   c_.events.SetTrayState(0);
 }
 
 void PenWorker::CalibrationIteration() {
   // The pen now belongs to the calibration, even one cancelled before this pass: a press still
   // held must not stay down through it or after it.
-  if (s_.buttonDown) ReleaseSequence(ReleaseCause::PenTakenAway);
+  if (ButtonDown()) ReleaseSequence(ReleaseCause::PenTakenAway);
   // RunState is read again: the UI thread may have cancelled or stopped the calibration since the
   // loop looked, and only a target being collected has a slot to collect into.
   const RunStateValue state = c_.shared.runState;
@@ -67,13 +90,13 @@ void PenWorker::CalibrationIteration() {
     c_.collector.CollectTarget(state);
     return;
   }
-  if (state != run_state::kCalibrationEnded) return;
-  // Back to normal operation with the new calibration; the contact starts afresh.
+  if (state != RunStateValue::CalibrationEnded) return;
+  // Back to normal operation with the new calibration; the contact starts afresh (the release
+  // above has ended any press).
   c_.collector.Reset();
   s_.prevX = s_.prevY = s_.prevSize = 0.0;
-  s_.clickPhase = ClickPhase::NoPress;
   s_.activityTime = c_.clock.GetTickCount();
-  c_.shared.runState.CompareExchange(run_state::kCalibrationEnded, run_state::kRunning);
+  c_.shared.runState.CompareExchange(RunStateValue::CalibrationEnded, RunStateValue::Running);
 }
 
 // Returns false when the loop must end at once (report time-out).
@@ -104,19 +127,19 @@ bool PenWorker::RunningIteration() {
   switch (end) {
     case IterationEnd::Tail:
       Tail(status, now);
-      return true;
+      break;
     case IterationEnd::NoTail:
-      return true;
     case IterationEnd::LeaveLoop:
-      return false;
+      break;
   }
-  return true;
+  QVX_DEBUG_LOG("worker: status %02X -> %s, %s", status, NameOf(end), NameOf(s_.clickPhase));
+  return end != IterationEnd::LeaveLoop;
 }
 
 PenWorker::IterationEnd PenWorker::OnTwoContacts(PenSample& sample) {
   // A second finger ends the pen's contact: the button is released where the pen was, and the
   // sequence's record carries that point as its first.
-  if (s_.buttonDown) {
+  if (ButtonDown()) {
     sample.x = s_.prevX;
     sample.y = s_.prevY;
     ReleaseSequence(ReleaseCause::PenTakenAway);
@@ -149,10 +172,10 @@ PenWorker::IterationEnd PenWorker::OnOneContact(PenSample& sample, uint32_t now)
 
   // A pressed pen resting exactly still arms the right click once it has been held long enough.
   // Before the press a still sample presses like any other, so a perfectly still tap is not lost.
-  if (PressedInContact() && sample.x == s_.prevX && sample.y == s_.prevY) {
+  if (ButtonDown() && sample.x == s_.prevX && sample.y == s_.prevY) {
     const int32_t area = c_.settings.RightClick_Areavalue;
     if (c_.shared.HoldIndicatorShown == 0 && area > s_.maxDeviationX && area > s_.maxDeviationY &&
-        Since(now, s_.downTime) > c_.settings.RightClick_Delayvalue && !s_.outside &&
+        ElapsedMs(now, s_.downTime) > c_.settings.RightClick_Delayvalue && !s_.outside &&
         c_.settings.RightClickDisabled == 0) {
       SetHoldIndicator(true);
     }
@@ -163,7 +186,7 @@ PenWorker::IterationEnd PenWorker::OnOneContact(PenSample& sample, uint32_t now)
   s_.prevX = sample.x;
   s_.prevY = sample.y;
   s_.prevSize = sample.contactSize;
-  return PressedInContact() ? OnDrag(sample, now) : OnPress(sample, now);
+  return ButtonDown() ? OnDrag(sample, now) : OnPress(sample, now);
 }
 
 PenWorker::IterationEnd PenWorker::OnPress(const PenSample& sample, uint32_t now) {
@@ -172,8 +195,8 @@ PenWorker::IterationEnd PenWorker::OnPress(const PenSample& sample, uint32_t now
 
   // A quick second tap near the first is completed as a double click at the first tap's point.
   const int32_t doubleArea = c_.settings.DoubleClick_Areavalue;
-  if (!s_.doubleClickDone && !s_.buttonDown && doubleArea > s_.maxDeviationX && doubleArea > s_.maxDeviationY &&
-      Since(now, s_.downTime) < c_.settings.DoubleClick_Speedvalue && c_.settings.DoubleClick != 0) {
+  if (!s_.doubleClickDone && doubleArea > s_.maxDeviationX && doubleArea > s_.maxDeviationY &&
+      ElapsedMs(now, s_.downTime) < c_.settings.DoubleClick_Speedvalue && c_.settings.DoubleClick != 0) {
     c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::LeftDown);
     c_.injector.InjectPointer(s_.downX, s_.downY, PointerKind::LeftUp);
     s_.doubleClickDone = true;
@@ -208,7 +231,6 @@ PenWorker::IterationEnd PenWorker::OnPress(const PenSample& sample, uint32_t now
   s_.downTime = now;
   s_.downX = sample.x;
   s_.downY = sample.y;
-  s_.buttonDown = true;
   s_.maxDeviationX = s_.maxDeviationY = 0.0;
   AfterPressOrMove(sample, now, ClickPhase::Pressed);
   return IterationEnd::Tail;
@@ -247,20 +269,20 @@ void PenWorker::AfterPressOrMove(const PenSample& sample, uint32_t now, ClickPha
 
 PenWorker::IterationEnd PenWorker::OnRelease(PenSample& sample, uint32_t now) {
   // The second release report in a row lifts the button.
-  if (s_.buttonDown && PressedInContact() && c_.shared.previousStatus == wire::kStatusRelease) {
+  if (ButtonDown() && c_.shared.previousStatus == wire::kStatusRelease) {
     sample.x = s_.prevX;
     sample.y = s_.prevY;
     ReleaseSequence(ReleaseCause::PenLifted);
   }
   if (s_.twoContactCount > 0 && s_.twoContactActive) EndContactSequence(sample);
   s_.activityTime = now;
-  c_.clock.Sleep(1);
+  c_.clock.Sleep(kShortPauseMs);
   return IterationEnd::Tail;
 }
 
 PenWorker::IterationEnd PenWorker::OnNoContact(PenSample& sample) {
   // The fourth no-contact report after the last press or move lifts the button.
-  if (s_.idleCount >= 3 && s_.buttonDown && PressedInContact()) {
+  if (s_.idleCount >= kIdleReportsBeforeRelease && ButtonDown()) {
     s_.idleCount = 0;
     ReleaseSequence(ReleaseCause::PenLifted);
   } else if (s_.idleCount > 0 && s_.twoContactCount > 0 && s_.twoContactActive) {
@@ -273,21 +295,20 @@ PenWorker::IterationEnd PenWorker::OnNoContact(PenSample& sample) {
 
 PenWorker::IterationEnd PenWorker::OnNoReport(uint32_t now, bool waitedWholeTimeout) {
   // The board is lost. A stop or calibration the UI asked for meanwhile stands.
-  if (Since(now, s_.activityTime) > kReportTimeoutMs &&
-      c_.shared.runState.CompareExchange(run_state::kRunning, run_state::kStopRequested)) {
+  if (ElapsedMs(now, s_.activityTime) > kReportTimeoutMs &&
+      c_.shared.runState.CompareExchange(RunStateValue::Running, RunStateValue::StopRequested)) {
     return IterationEnd::LeaveLoop;
   }
   // The pause keeps a read that fails at once (an unplugged device, a damaged or swallowed block)
   // from spinning; a read that waited out its whole time-out has paused already, and a silent
   // board then wakes the worker once a time-out, not twice.
-  if (!waitedWholeTimeout) c_.clock.Sleep(1);
+  if (!waitedWholeTimeout) c_.clock.Sleep(kShortPauseMs);
   return IterationEnd::Tail;
 }
 
 void PenWorker::Tail(uint8_t status, uint32_t now) {
   // A dragged contact whose samples stopped coming is released, whatever the reports in between.
-  if (s_.buttonDown && Since(now, s_.sampleTime) > kAutoReleaseMs && s_.clickPhase == ClickPhase::Moved &&
-      !s_.doubleClickDone) {
+  if (s_.clickPhase == ClickPhase::Moved && ElapsedMs(now, s_.sampleTime) > kAutoReleaseMs && !s_.doubleClickDone) {
     ReleaseSequence(ReleaseCause::PenLifted);
   }
   c_.shared.previousStatus = status;
@@ -313,7 +334,6 @@ void PenWorker::ReleaseSequence(ReleaseCause cause) {
   }
   s_.outside = false;
   s_.clickPhase = ClickPhase::NoPress;
-  s_.buttonDown = false;
   s_.doubleClickDone = false;
 }
 

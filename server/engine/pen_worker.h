@@ -51,6 +51,11 @@ class PenWorker {
   static constexpr double kJumpFilterUnits = 10.0;
   static constexpr double kJitterUnits = 1.0;
   static constexpr uint32_t kStartPauseMs = 200;
+  // After a release report, and after a read that failed at once, so the loop never spins.
+  static constexpr uint32_t kShortPauseMs = 1;
+  // No-contact reports counted since the last press or move before the one that lifts the button:
+  // the fourth lifts it.
+  static constexpr uint8_t kIdleReportsBeforeRelease = 3;
 
   explicit PenWorker(WorkerContext context) : c_(context) {}
 
@@ -65,8 +70,8 @@ class PenWorker {
   void Run();
 
  private:
-  // Where the current contact stands: a press makes it Pressed, its first move Moved, and a release
-  // (or the end of a calibration) NoPress again.
+  // Where the current contact stands: a press makes it Pressed, its first move Moved, and the release
+  // sequence NoPress again. The left button is held on the desktop exactly while it is not NoPress.
   enum class ClickPhase : uint8_t { NoPress, Pressed, Moved };
 
   // How one iteration ends: with the tail, without it, or leaving the loop at once.
@@ -83,7 +88,6 @@ class PenWorker {
     double sentX = 0.0, sentY = 0.0;
     double maxDeviationX = 0.0, maxDeviationY = 0.0;
     ClickPhase clickPhase = ClickPhase::NoPress;
-    bool buttonDown = false;
     bool doubleClickDone = true;
     bool outside = false;
     uint8_t idleCount = 0;
@@ -107,10 +111,13 @@ class PenWorker {
   void EndContactSequence(const PenSample& sample);
   void SetHoldIndicator(bool shown);
   void RenewTimes(uint32_t now) { s_.activityTime = s_.sampleTime = now; }
-  bool PressedInContact() const { return s_.clickPhase != ClickPhase::NoPress; }
+  bool ButtonDown() const { return s_.clickPhase != ClickPhase::NoPress; }
 
   bool RunningIteration();
   void CalibrationIteration();
+  // For the debug trace of each iteration.
+  static const char* NameOf(IterationEnd end);
+  static const char* NameOf(ClickPhase phase);
 
   WorkerContext c_;
   State s_;

@@ -1,6 +1,7 @@
 #include "engine/pointer_injector.h"
 
 #include "common/debug_log.h"
+#include "common/ticks.h"
 
 #include <cstdlib>
 #include <limits>
@@ -38,8 +39,8 @@ double PointerInjector::ClickRecord::DistanceSquared(double x, double y) const {
 }
 
 bool PointerInjector::ClickRecord::Within(uint32_t now, uint32_t window) const {
-  // Unsigned, so a tick count that wrapped since the click still measures the true interval.
-  return static_cast<uint32_t>(now - time) <= window;
+  // The unsigned rule: a click from before the tick count wrapped measures its true interval.
+  return WithinLastMs(now, time, window);
 }
 
 PointerInjector::PointerInjector(const CalibrationData& calibration, const ServerSettings& settings,
@@ -161,7 +162,7 @@ bool PointerInjector::ClicksAndDragging(double x, double y, PointerKind kind, co
       return true;
     case PointerKind::DragMove: {
       if (!movedAway_ && click.DistanceSquared(x, y) > kSnapDistanceSquared) movedAway_ = true;
-      const auto sinceLast = static_cast<int32_t>(now - lastInjectionTime_);
+      const int32_t sinceLast = ElapsedMs(now, lastInjectionTime_);
       if (settings_.DragDelay.Load() != 0 && sinceLast < settings_.DragDelay_Delayvalue.Load()) return false;
       Send(event.flags, event.point);
       return true;

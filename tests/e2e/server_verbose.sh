@@ -1,8 +1,8 @@
 #!/bin/sh
 # The debug log on Linux: qvx_server --verbose against the simulator logs, each line with its time in
-# ms, the connection's steps and replies, the RunState change and a tap's injected events on standard
-# error, and nothing of it goes to standard output; without the switch it logs nothing; QVX_LOG=debug
-# turns it on for the probe.
+# ms, the connection's steps and replies, the RunState change, the worker's iterations and a tap's
+# injected events on standard error, and nothing of it goes to standard output; without the switch
+# it logs nothing; QVX_LOG=debug turns it on for the probe.
 # usage: server_verbose.sh BOARDSIM SERVER PROBE SCRIPT
 set -eu
 boardsim=$1 server=$2 probe=$3 script=$4
@@ -45,7 +45,7 @@ run_server() {
 
 run_server --verbose
 for want in 'connect: opening the device' 'command B8 1B' 'reply 88 1B' 'connect: connected, extent ' 'state 2' \
-  'inject mouse 8003 ' 'inject mouse 8005 '; do
+  'worker: status B6 -> tail, pressed' 'inject mouse 8003 ' 'inject mouse 8005 '; do
   grep -Eq "^[0-9]+\.[0-9]{3} $want" "$dir/err" || fail "--verbose logged no \"$want\" with its time" "$dir/err"
 done
 # The log's lines are in the order they happened: the connection before the tap's press and release.
@@ -57,7 +57,7 @@ esac
 ! grep -q 'inject \|connect: ' "$dir/out" || fail "the log went to standard output" "$dir/out"
 
 run_server
-! grep -q 'inject \|connect: \|reply ' "$dir/err" || fail "the log is on without the switch" "$dir/err"
+! grep -q 'inject \|connect: \|reply \|worker: ' "$dir/err" || fail "the log is on without the switch" "$dir/err"
 
 "$boardsim" --listen "$dir/board.sock" "$script" &
 sim=$!

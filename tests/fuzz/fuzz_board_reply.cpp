@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board_connection.h"
+#include "calibration/board_readings_record.h"
 #include "virtual_clock.h"
 
 namespace {
@@ -61,10 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qvx::BoardLink link(port, "fuzz");
   qvx::RunState runState{qvx::RunStateValue::NotConnected};
   qvx::CalibrationData cal;
+  qvx::BoardReadingsRecord readings{cal};
   qvx::EdgeKeyStates keys{};
   const qvx::Shared<int32_t> start{1};
   NoHooks hooks;
-  qvx::BoardConnection connection(link, clock, runState, cal, keys, start, hooks);
+  qvx::BoardConnection connection(link, clock, runState, readings, keys, start, hooks);
   const bool ok = connection.ConnectBoard();
   if (ok && (cal.LenX < 100 || cal.LenY < 100 || runState != qvx::RunStateValue::Running)) std::abort();
   if (!ok && runState != qvx::RunStateValue::NotConnected) std::abort();

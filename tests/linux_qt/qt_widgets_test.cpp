@@ -105,7 +105,7 @@ TEST_F(QtWidgets, TheCalibrationDisplayDrawsEachTargetWhiteOnBlack) {
   CalibrationScreen screen;
   BuiltInTexts texts;
   int keys = 0;
-  RunStateValue state = run_state::kCollectTarget1;
+  RunStateValue state = RunStateValue::CollectTarget1;
   CalibrationWindow window([&](CalibrationCanvas& canvas) { screen.Paint(state, calibration, texts, canvas); },
                            [&](KeyTransition) { ++keys; });
   window.setGeometry(0, 0, 400, 300);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/board_readings_record.h"
 #include "support/simulated_board.h"
 
 namespace qvx {
@@ -23,18 +24,19 @@ struct Connection {
   explicit Connection(std::string_view script) : sim(script) {}
 
   test::SimulatedBoard sim;
-  RunState runState{run_state::kNotConnected};
+  RunState runState{RunStateValue::NotConnected};
   CalibrationData calibration;
+  BoardReadingsRecord readings{calibration};
   EdgeKeyStates edgeKeys{};
   Shared<int32_t> startWhiteboard{1};
   RecordingHooks hooks;
-  BoardConnection connection{sim.link, sim.clock, runState, calibration, edgeKeys, startWhiteboard, hooks};
+  BoardConnection connection{sim.link, sim.clock, runState, readings, edgeKeys, startWhiteboard, hooks};
 };
 
 TEST(ConnectBoard, RunsTheExchangesAndHandsOverToTheWorker) {
   Connection c("extent 4096 2048\nad 17\nkeys BA BD BA BA\n");
   ASSERT_TRUE(c.connection.ConnectBoard());
-  EXPECT_EQ(c.runState.Load(), run_state::kRunning);
+  EXPECT_EQ(c.runState.Load(), RunStateValue::Running);
   EXPECT_EQ(c.calibration.LenX.Load(), 4096);
   EXPECT_EQ(c.calibration.LenY.Load(), 2048);
   EXPECT_EQ(c.calibration.AD.Load(), 17);
@@ -60,7 +62,7 @@ TEST(ConnectBoard, ReopensAHeldChannelAfterAPause) {
 
 TEST(ConnectBoard, DoesNothingUnlessNotConnectedAndEnabled) {
   Connection running("");
-  running.runState = run_state::kRunning;
+  running.runState.Store(RunStateValue::Running);
   EXPECT_FALSE(running.connection.ConnectBoard());
   Connection disabled("");
   disabled.startWhiteboard = 0;
@@ -87,7 +89,7 @@ TEST(ConnectBoard, FailsInTimeOnABoardThatDoesNotAnswer) {
     SCOPED_TRACE(row.name);
     Connection c(row.script);
     EXPECT_FALSE(c.connection.ConnectBoard());
-    EXPECT_EQ(c.runState.Load(), run_state::kNotConnected);
+    EXPECT_EQ(c.runState.Load(), RunStateValue::NotConnected);
     EXPECT_EQ(c.hooks.calls, (std::vector<std::string>{"join", "tray 0"}));
     EXPECT_LE(c.sim.clock.elapsed(), 2 * (100 + 200) + 100);
     EXPECT_EQ(c.sim.port.opens(), row.opens);
@@ -149,7 +151,10 @@ TEST(QueryBoardExtent, BelowAHundredFallsBackAndFails) {
     EXPECT_EQ(c.connection.ConnectBoard(), row.ok);
     EXPECT_EQ(c.calibration.LenX.Load(), row.lenX);
     EXPECT_EQ(c.calibration.LenY.Load(), row.lenY);
-    EXPECT_EQ(c.runState.Load(), row.ok ? run_state::kRunning : run_state::kNotConnected);
+    EXPECT_EQ(c.runState.Load(), row.ok ? RunStateValue::Running : RunStateValue::NotConnected);
+    // The fallback is a size only: the map and the active area stay the start-up ones.
+    EXPECT_EQ(c.calibration.IsUncalibrated(), !row.ok);
+    EXPECT_EQ(c.calibration.RightX.Load(), row.ok ? row.lenX : CalibrationData::kStartLenX);
   }
 }
 

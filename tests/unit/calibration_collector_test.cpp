@@ -21,7 +21,7 @@ class FailingDevice final : public DevicePort {
   bool Open(const std::string&) override { return true; }
   void Close() override {}
   int Read(uint8_t*, int, uint32_t) override {
-    if (++reads == kGiveUpReads) runState_ = run_state::kCalibrationEnded;
+    if (++reads == kGiveUpReads) runState_.Store(RunStateValue::CalibrationEnded);
     clock_.Sleep(readTakesMs);
     return 0;
   }
@@ -60,7 +60,7 @@ TEST(CalibrationCollector, ReadsThatFailAtOnceDoNotSpin) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.readTakesMs);
     sim::VirtualClock clock(5000);
-    RunState runState(run_state::kCollectTarget1);
+    RunState runState(RunStateValue::CollectTarget1);
     FailingDevice device(clock, runState);
     device.readTakesMs = row.readTakesMs;
     BoardLink link(device, "board");
@@ -71,12 +71,12 @@ TEST(CalibrationCollector, ReadsThatFailAtOnceDoNotSpin) {
     PenReportDecoder decoder(link, runState, calibration, edgeKeys, events);
     CalibrationCollector collector(decoder, clock, runState, calibration, events);
 
-    collector.CollectTarget(run_state::kCollectTarget1);
+    collector.CollectTarget(RunStateValue::CollectTarget1);
 
     EXPECT_EQ(device.reads, row.reads);
     EXPECT_EQ(clock.elapsed(), row.elapsedMs);
     // It ended by its time-out, not by the device giving up.
-    EXPECT_EQ(runState.Load(), run_state::kCalibrationEnded);
+    EXPECT_EQ(runState.Load(), RunStateValue::CalibrationEnded);
     EXPECT_EQ(events.hides, 1);
     EXPECT_EQ(events.saves, 0);
   }
@@ -85,7 +85,7 @@ TEST(CalibrationCollector, ReadsThatFailAtOnceDoNotSpin) {
 // A calibration stopped or cancelled between the worker's look at RunState and its call leaves it a
 // state that names no target: nothing is read and no slot is written.
 TEST(CalibrationCollector, AStateThatIsNoTargetCollectsNothing) {
-  for (const RunStateValue state : {run_state::kStopRequested, run_state::kRunning, run_state::kCalibrationEnded}) {
+  for (const RunStateValue state : {RunStateValue::StopRequested, RunStateValue::Running, RunStateValue::CalibrationEnded}) {
     sim::VirtualClock clock(5000);
     RunState runState(state);
     FailingDevice device(clock, runState);

@@ -57,7 +57,7 @@ class DecoderTest : public ::testing::Test {
 
   test::FakeDevicePort port;
   BoardLink link{port, "dev"};
-  RunState runState{run_state::kRunning};
+  RunState runState{RunStateValue::Running};
   CalibrationData calibration;
   EdgeKeyStates edgeKeys{};
   RecordingShortcuts shortcuts;
@@ -172,7 +172,7 @@ TEST_F(DecoderTest, ContactSizeIsTheDistanceBetweenTheReadings) {
   PenSample s;
   Decode({.x1 = 100, .x2 = 130, .y1 = 200, .y2 = 240}, s);
   EXPECT_DOUBLE_EQ(s.contactSize, 50.0);
-  runState = run_state::kCollectTarget1;
+  runState.Store(RunStateValue::CollectTarget1);
   Decode({.x1 = 100, .x2 = 106, .y1 = 200, .y2 = 208}, s);
   EXPECT_DOUBLE_EQ(s.contactSize, 10.0);
 }
@@ -184,7 +184,7 @@ TEST_F(DecoderTest, OrientationAppliesOutsideCalibrationOnly) {
   EXPECT_DOUBLE_EQ(s.x, 1000 - 100.5);
   EXPECT_DOUBLE_EQ(s.y, 800 - 80.0);
 
-  runState = run_state::kCollectTarget4;  // unrounded, unoriented
+  runState.Store(RunStateValue::CollectTarget4);  // unrounded, unoriented
   Decode({.weights = {20, 10, 100, 100}, .x1 = 1, .x2 = 9, .y1 = 80, .y2 = 80}, s);
   EXPECT_DOUBLE_EQ(s.x, 19.0 / 3.0);
   EXPECT_DOUBLE_EQ(s.y, 80.0);
@@ -212,7 +212,7 @@ TEST_F(DecoderTest, TwoContactReportCarriesTheRawPoints) {
   EXPECT_EQ(s.y2, 60.0);
   EXPECT_DOUBLE_EQ(s.contactSize, 50.0);
 
-  runState = RunStateValue::CollectTarget2;  // while calibrating, a plain weighted point
+  runState.Store(RunStateValue::CollectTarget2);  // while calibrating, a plain weighted point
   PenSample c;
   Decode({.status = wire::kStatusMultiTouch, .x1 = 10, .x2 = 40, .y1 = 20, .y2 = 60}, c);
   EXPECT_DOUBLE_EQ(c.x, 25.0);

@@ -8,9 +8,11 @@
 #include "board/board_connection.h"
 #include "board/board_link.h"
 #include "board/wire_format.h"
+#include "calibration/board_readings_record.h"
 #include "calibration/calibration_procedure.h"
 #include "calibration/calibration_store.h"
 #include "common/run_state.h"
+#include "common/ticks.h"
 #include "engine/pen_report_decoder.h"
 #include "platform/clock.h"
 #include "platform/device_port.h"
@@ -76,7 +78,7 @@ ContactSettler::Step ContactSettler::Feed(uint8_t status, const std::optional<Bo
     case wire::kStatusIdle:
       return active_ ? End() : Step{};
     default:  // nothing read, two contacts, or a status the engine ignores
-      if (active_ && static_cast<int32_t>(now - lastSampleAt_) > kSampleGapMs) return End();
+      if (active_ && ElapsedMs(now, lastSampleAt_) > kSampleGapMs) return End();
       return {};
   }
 }
@@ -239,11 +241,12 @@ int RunAccuracy(const AccuracyOptions& options) {
   Clock& clock = SystemClock();
   std::unique_ptr<DevicePort> port = MakeSystemDevicePort();
   BoardLink link(*port, options.device);
-  RunState runState{run_state::kNotConnected};
+  RunState runState{RunStateValue::NotConnected};
   EdgeKeyStates edgeKeys{};
   const Shared<int32_t> startWhiteboard{1};
   ProbeHooks hooks;
-  BoardConnection connection(link, clock, runState, calibration, edgeKeys, startWhiteboard, hooks);
+  BoardReadingsRecord readings(calibration);
+  BoardConnection connection(link, clock, runState, readings, edgeKeys, startWhiteboard, hooks);
   if (!connection.ConnectBoard()) {
     PrintConnectFailed(options.device, link);
     return 1;

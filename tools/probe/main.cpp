@@ -19,6 +19,7 @@
 #include "board/board_connection.h"
 #include "board/board_link.h"
 #include "board/wire_format.h"
+#include "calibration/board_readings_record.h"
 #include "calibration/calibration_data.h"
 #include "engine/pen_report_decoder.h"
 #include "common/debug_log.h"
@@ -355,11 +356,12 @@ int main(int argc, char** argv) {
   qvx::BoardLink link(port, options.device);
   qvx::CalibrationData calibration;
   calibration.NPos = static_cast<uint8_t>(options.npos);
-  qvx::RunState runState{qvx::run_state::kNotConnected};
+  qvx::RunState runState{qvx::RunStateValue::NotConnected};
   qvx::EdgeKeyStates edgeKeys{};
   const qvx::Shared<int32_t> startWhiteboard{1};
   qvx::probe::ProbeHooks hooks;
-  qvx::BoardConnection connection(link, clock, runState, calibration, edgeKeys, startWhiteboard, hooks);
+  qvx::BoardReadingsRecord readings(calibration);
+  qvx::BoardConnection connection(link, clock, runState, readings, edgeKeys, startWhiteboard, hooks);
 
   if (!connection.ConnectBoard()) {
     qvx::probe::PrintConnectFailed(options.device, link);
