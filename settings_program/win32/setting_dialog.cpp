@@ -6,7 +6,7 @@
 #include <string>
 
 #include "setting_dialog_ids.h"
-#include "shell/win32/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace qvx::win32 {
 namespace {
