@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ini_check.h"
+#include "server_program_folder.h"
 #include "setting_cli.h"
 #include "settings_form.h"
 
@@ -318,6 +319,41 @@ TEST_F(SettingCliTest, AssignmentsAreWrittenAllOrNone) {
   SettingsForm refused = Loaded();
   outcome = RunAssignments(refused, {"RightClick=1"}, writer, server);
   EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+class OwnFolder final : public ProgramFolder {
+ public:
+  OwnFolder(std::string path, char separator) : path_(std::move(path)), separator_(separator) {}
+  std::string ModulePath() override { return path_; }
+  char Separator() override { return separator_; }
+  bool FileExists(const std::string&) override { return false; }
+  std::vector<std::string> FindFiles(const std::string&, const std::string&) override { return {}; }
+
+ private:
+  std::string path_;
+  char separator_;
+};
+
+TEST(ServerProgramFolder, IsTheFolderAboveThisProgramsSettingFolder) {
+  const struct {
+    std::string own;
+    char separator;
+    std::string server;
+  } cases[] = {
+      {"C:\\Program Files\\QVX\\Setting\\QVX_Server_Setting.exe", '\\', "C:\\Program Files\\QVX\\QVX_Server.exe"},
+      {"/opt/qvx/Setting/qvx_server_setting", '/', "/opt/qvx/qvx_server"},
+      {"/Setting/qvx_server_setting", '/', "/qvx_server"},
+      // No folder above: no server's folder to look in.
+      {"Setting/qvx_server_setting", '/', ""},
+      {"/qvx_server_setting", '/', ""},
+      {"qvx_server_setting", '/', ""},
+      {"", '/', ""},
+  };
+  for (const auto& c : cases) {
+    OwnFolder own(c.own, c.separator);
+    const std::string server = c.separator == '/' ? "qvx_server" : "QVX_Server.exe";
+    EXPECT_EQ(ServerProgramFolder(own, server).ModulePath(), c.server) << c.own;
+  }
 }
 
 TEST(IniCheck, TellsWhichLineCannotBeKept) {
