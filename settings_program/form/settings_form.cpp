@@ -1,8 +1,12 @@
 #include "settings_form.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <system_error>
+
+#include "common/dialog_protocol.h"
 
 namespace qvx {
 namespace {
@@ -34,6 +38,40 @@ bool HasControlCharacter(std::string_view text) {
 
 std::string FieldKey(const SettingRow& row, const char* suffix = "") {
   return std::string("Setting.") + row.name + suffix;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Appends `more` when the two can share one code page: the texts of a language file share its code
+// page, and a built-in text is ASCII, which reads the same in any of them. False when they cannot.
+bool Append(UiText& text, const UiText& more) {
+  if (text.codePage != more.codePage && !IsAscii(more.bytes)) {
+    if (!IsAscii(text.bytes)) return false;
+    text.codePage = more.codePage;
+  }
+  text.bytes += more.bytes;
+  return true;
+}
+
+// `text` with every `place` ("{value}") filled with `value`; nothing when their code pages cannot meet.
+std::optional<UiText> Filled(const UiText& text, std::string_view place, const UiText& value) {
+  UiText result(std::string(), text.codePage);
+  std::string_view rest = text.bytes;
+  for (std::size_t at = rest.find(place); at != std::string_view::npos; at = rest.find(place)) {
+    if (!Append(result, UiText(std::string(rest.substr(0, at)), text.codePage)) || !Append(result, value)) {
+      return std::nullopt;
+    }
+    rest.remove_prefix(at + place.size());
+  }
+  if (!Append(result, UiText(std::string(rest), text.codePage))) return std::nullopt;
+  return result;
 }
 
 }  // namespace
@@ -208,7 +246,77 @@ ApplyResult SettingsForm::Apply(SettingsWriter& writer, ServerNotifier& notifier
   return {ApplyStatus::SavedNotTold, Text(form_text::kSavedNotTold)};
 }
 
+ApplyOutcome SettingsForm::Press(ApplyButton button, SettingsWriter& writer, ServerNotifier& notifier) {
+  return OutcomeOf(Apply(writer, notifier), button);
+}
+
+ApplyOutcome SettingsForm::OutcomeOf(const ApplyResult& result, ApplyButton button) const {
+  ApplyOutcome outcome;
+  outcome.status = result.message;
+  const bool ok = button == ApplyButton::Ok;
+  switch (result.status) {
+    case ApplyStatus::NothingToSave:
+    case ApplyStatus::Saved:
+      outcome.close = ok;
+      break;
+    case ApplyStatus::SavedNoServer:
+    case ApplyStatus::SavedNotTold:
+      outcome.close = ok;
+      if (ok) outcome.notice = result.message;
+      break;
+    case ApplyStatus::Invalid:
+      outcome.problem = true;
+      for (const SettingField& field : fields_) {
+        if (field.Visible() && !field.error.bytes.empty()) {
+          outcome.page = field.row->group;
+          break;
+        }
+      }
+      break;
+    case ApplyStatus::NotSaved:
+      outcome.problem = true;
+      break;
+  }
+  return outcome;
+}
+
+std::vector<SettingGroup> SettingsForm::Pages() const {
+  std::vector<SettingGroup> pages;
+  for (const SettingField& field : fields_) {
+    if (field.Visible() && std::find(pages.begin(), pages.end(), field.row->group) == pages.end()) {
+      pages.push_back(field.row->group);
+    }
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
 UiText SettingsForm::Text(const FormText& text) const { return texts_.GetLangText(text.key, text.english); }
+
+UiText SettingsForm::WindowTitle() const {
+  const UiText title = Text(form_text::kTitle);
+  if (title.bytes.empty() || EqualsIgnoringAsciiCase(title.bytes, dialog_protocol::kWindowTitle)) {
+    return UiText(form_text::kTitle.english);
+  }
+  return title;
+}
+
+UiText SettingsForm::HelpLine(const SettingField& field) const {
+  const SettingRow& row = *field.row;
+  const UiText value = DefaultText(row);
+  if (!field.Editable() || value.bytes.empty()) return Explanation(row);
+  const auto compose = [&value](UiText help, const UiText& defaultLine) -> std::optional<UiText> {
+    const std::optional<UiText> line = Filled(defaultLine, "{value}", value);
+    if (!line) return std::nullopt;
+    if (!help.bytes.empty()) help.bytes += ' ';
+    if (!Append(help, *line)) return std::nullopt;
+    return help;
+  };
+  if (std::optional<UiText> line = compose(Explanation(row), Text(form_text::kDefault))) return *line;
+  // Translations of two code pages cannot meet; the English texts are ASCII and meet either.
+  if (std::optional<UiText> line = compose(UiText(row.explanation), UiText(form_text::kDefault.english))) return *line;
+  return UiText(row.explanation);
+}
 
 UiText SettingsForm::Label(const SettingRow& row) const { return texts_.GetLangText(FieldKey(row).c_str(), row.label); }
 
@@ -225,6 +333,21 @@ UiText SettingsForm::Group(SettingGroup group) const { return Text(GroupTitle(gr
 
 UiText SettingsForm::ChoiceName(const SettingChoice& choice) const {
   return texts_.GetLangText(choice.nameKey, choice.name);
+}
+
+std::vector<ChoiceItem> SettingsForm::Choices(const SettingField& field) const {
+  std::vector<ChoiceItem> items;
+  bool listed = false;
+  for (const SettingChoice& choice : field.row->choices) {
+    items.push_back({choice.value, ChoiceName(choice)});
+    listed = listed || std::to_string(choice.value) == field.value;
+  }
+  const std::optional<int64_t> stored = WholeNumber(field.value);
+  if (!listed && stored && *stored >= std::numeric_limits<int32_t>::min() &&
+      *stored <= std::numeric_limits<int32_t>::max()) {
+    items.push_back({static_cast<int32_t>(*stored), UiText(field.value)});
+  }
+  return items;
 }
 
 UiText SettingsForm::DefaultText(const SettingRow& row) const {
@@ -247,10 +370,7 @@ UiText SettingsForm::Format(const FormText& text,
                             std::initializer_list<std::pair<const char*, std::string>> values) const {
   UiText result = Text(text);
   for (const auto& [name, value] : values) {
-    const std::string place = std::string("{") + name + "}";
-    for (std::size_t at = result.bytes.find(place); at != std::string::npos; at = result.bytes.find(place, at + value.size())) {
-      result.bytes.replace(at, place.size(), value);
-    }
+    result = *Filled(result, std::string("{") + name + "}", UiText(value, result.codePage));
   }
   return result;
 }

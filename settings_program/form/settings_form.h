@@ -1,6 +1,8 @@
 // The settings form: the values of the settings key as the settings program shows and edits them, one
 // field for each row of the settings table. Both windows (and the command line) are drawn from it:
 // they show its fields by group, hand it what the user typed or chose, and show what Apply answers.
+// What a window shows (its title, its pages, the line under each field, what follows Apply or OK)
+// is decided here, so that the two windows cannot come to differ.
 //
 // A field shows the stored value, or the row's default when the key lacks it. A value the user
 // refuses to change is never written: Apply writes only the fields whose values differ from what was
@@ -9,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +57,26 @@ struct ApplyResult {
   }
 };
 
+// An item of a choice field's drop-down.
+struct ChoiceItem {
+  int32_t value = 0;
+  UiText name;
+};
+
+// The button that applied: OK also closes the window once there is nothing left unsaved.
+enum class ApplyButton { Apply, Ok };
+
+// What a window shows after Apply or OK.
+struct ApplyOutcome {
+  UiText status;         // the status line's text; empty clears it
+  bool problem = false;  // the status line tells of a problem (shown in the error colour)
+  bool close = false;    // the window closes
+  // Told in a message box before the window closes: the status line goes with the window, and the
+  // user must still learn that the server did not take the values. Empty for none.
+  UiText notice;
+  std::optional<SettingGroup> page;  // the page to turn to: the first field that cannot be used
+};
+
 class SettingsForm {
  public:
   explicit SettingsForm(const LanguageText& texts);
@@ -76,14 +99,29 @@ class SettingsForm {
   // Writes the changed fields, all or none, then asks the server to read them. A field with an error
   // stops it before anything is written.
   ApplyResult Apply(SettingsWriter& writer, ServerNotifier& notifier);
+  // Apply for a window: what it then shows.
+  ApplyOutcome Press(ApplyButton button, SettingsWriter& writer, ServerNotifier& notifier);
+  ApplyOutcome OutcomeOf(const ApplyResult& result, ApplyButton button) const;
+
+  // The groups that show a field, in the table's group order: one page each.
+  std::vector<SettingGroup> Pages() const;
 
   // The texts a window shows, translated.
   UiText Text(const FormText& text) const;
+  // The window's title. Never the server's, by which other programs find the server's window: a
+  // translation that is empty or the server's title gives way to the English.
+  UiText WindowTitle() const;
+  // The line under a field: its explanation, then its default ("Default: 1000") when the user can
+  // set it.
+  UiText HelpLine(const SettingField& field) const;
   UiText Label(const SettingRow& row) const;
   UiText Explanation(const SettingRow& row) const;
   UiText Unit(const SettingRow& row) const;
   UiText Group(SettingGroup group) const;
   UiText ChoiceName(const SettingChoice& choice) const;
+  // What a choice field's drop-down offers: the row's choices, and a stored value that is none of
+  // them shown as it is, beside its error, so that the field never seems to hold another.
+  std::vector<ChoiceItem> Choices(const SettingField& field) const;
   // The row's default as a window shows it ("500", "On", "Clicks and dragging", "" for a text).
   UiText DefaultText(const SettingRow& row) const;
 

@@ -4,13 +4,14 @@
 // server SIGHUP.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/dialog_protocol.h"
 #include "ini_settings_writer.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/profile_storage.h"
-#include "platform/program_folder.h"
 #include "qvx_version.h"
 #include "server_notifier_linux.h"
 #include "setting_command_line.h"
@@ -63,9 +64,8 @@ int SettingMain(int argc, char** argv) {
   LockFileNotifier notifier(SingleInstanceLockPath());
 #if QVX_HAVE_QT
   if (!options.list && !options.set && HasDisplay() && DisplayUsable()) {
-    ServerProgramFolder folder(SystemProgramFolder(), ServerFolderFor(SystemProgramFolder().ModulePath()));
-    const std::unique_ptr<LanguagePack> language = ServerLanguage(folder);
-    return RunSettingsWindow(argc, argv, SettingsWindowParts{*source, writer, notifier, *language});
+    const ServerLanguage language(dialog_protocol::kLinuxPrograms.server);
+    return RunSettingsWindow(argc, argv, SettingsWindowParts{*source, writer, notifier, language.texts()});
   }
 #else
   if (!options.list && !options.set && HasDisplay()) {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -16,7 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <array>
+#include <algorithm>
 #include <vector>
 
 #include "platform/linux/text_decoding.h"
@@ -26,9 +27,6 @@ namespace qvx {
 namespace {
 
 QString ToQ(const UiText& text) { return QString::fromStdString(DecodeUiText(text)); }
-
-constexpr std::array kGroups{SettingGroup::Touch, SettingGroup::RightClick, SettingGroup::PenAndEraser,
-                             SettingGroup::Board, SettingGroup::Advanced};
 
 // One field's widgets.
 struct FieldLine {
@@ -43,15 +41,14 @@ class SettingsDialog final : public QDialog {
  public:
   SettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier)
       : form_(form), writer_(writer), notifier_(notifier) {
-    setWindowTitle(ToQ(form_.Text(form_text::kTitle)));
+    setWindowTitle(ToQ(form_.WindowTitle()));
     // A value that is only shown must not look like one to type into.
     setStyleSheet("QLineEdit[readOnly=\"true\"] { background: palette(window); }");
     auto* tabs = new QTabWidget(this);
     tabs_ = tabs;
     QSize largest;
-    for (const SettingGroup group : kGroups) {
+    for (const SettingGroup group : pages_) {
       QWidget* page = MakePage(group);
-      if (page == nullptr) continue;
       largest = largest.expandedTo(page->sizeHint());
       auto* scroll = new QScrollArea;
       scroll->setWidget(page);
@@ -71,12 +68,9 @@ class SettingsDialog final : public QDialog {
     QPushButton* restore =
         buttons->addButton(ToQ(form_.Text(form_text::kRestoreDefaults)), QDialogButtonBox::ResetRole);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] {
-      const ApplyResult result = ApplyNow();
-      if (result.status == ApplyStatus::NothingToSave || result.Saved()) accept();
-    });
+    connect(ok, &QPushButton::clicked, this, [this] { Press(ApplyButton::Ok); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(apply, &QPushButton::clicked, this, [this] { ApplyNow(); });
+    connect(apply, &QPushButton::clicked, this, [this] { Press(ApplyButton::Apply); });
     connect(restore, &QPushButton::clicked, this, [this] {
       form_.RestoreDefaults();
       ShowValues();
@@ -100,7 +94,6 @@ class SettingsDialog final : public QDialog {
   }
 
  private:
-  // The page of a group, or null when it shows no field.
   QWidget* MakePage(SettingGroup group) {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
@@ -114,12 +107,7 @@ class SettingsDialog final : public QDialog {
       FieldLine widgets;
       widgets.row = &row;
       const QString label = ToQ(form_.Label(row));
-      QString help = ToQ(form_.Explanation(row));
-      const QString defaultText = ToQ(form_.DefaultText(row));
-      if (field.Editable() && !defaultText.isEmpty()) {
-        UiText shown = form_.Text(form_text::kDefault);
-        help += " " + ToQ(shown).replace("{value}", defaultText);
-      }
+      const QString help = ToQ(form_.HelpLine(field));
       QWidget* control = MakeControl(field, widgets);
       control->setToolTip(help);
       control->setAccessibleName(label);
@@ -148,10 +136,6 @@ class SettingsDialog final : public QDialog {
       line += 2;
       lines_.push_back(widgets);
     }
-    if (line == 0) {
-      delete page;
-      return nullptr;
-    }
     grid->setRowStretch(line, 1);
     return page;
   }
@@ -167,7 +151,7 @@ class SettingsDialog final : public QDialog {
         return widgets.check;
       case SettingKind::Choice:
         widgets.choice = new QComboBox;
-        for (const SettingChoice& choice : row.choices) widgets.choice->addItem(ToQ(form_.ChoiceName(choice)), choice.value);
+        for (const ChoiceItem& choice : form_.Choices(field)) widgets.choice->addItem(ToQ(choice.name), choice.value);
         widgets.choice->setEnabled(field.Editable());
         connect(widgets.choice, &QComboBox::activated, this, [this, name, box = widgets.choice](int index) {
           Changed(name, box->itemData(index).toString().toStdString());
@@ -213,13 +197,7 @@ class SettingsDialog final : public QDialog {
         line.check->setChecked(field->value != "0");
       } else if (line.choice != nullptr) {
         const QSignalBlocker blocker(line.choice);
-        int index = line.choice->findData(QString::fromStdString(field->value).toInt());
-        if (index < 0) {
-          // A stored value that is no choice: shown as it is, beside its error.
-          line.choice->addItem(QString::fromStdString(field->value), QString::fromStdString(field->value).toInt());
-          index = line.choice->count() - 1;
-        }
-        line.choice->setCurrentIndex(index);
+        line.choice->setCurrentIndex(line.choice->findData(QString::fromStdString(field->value).toInt()));
       } else if (line.edit != nullptr) {
         line.edit->setText(QString::fromStdString(field->value));
       }
@@ -234,18 +212,23 @@ class SettingsDialog final : public QDialog {
     }
   }
 
-  ApplyResult ApplyNow() {
-    const ApplyResult result = form_.Apply(writer_, notifier_);
+  void Press(ApplyButton button) {
+    const ApplyOutcome outcome = form_.Press(button, writer_, notifier_);
     ShowErrors();
-    const bool bad = result.status == ApplyStatus::Invalid || result.status == ApplyStatus::NotSaved;
-    status_->setStyleSheet(bad ? "color: #b00000" : "");
-    status_->setText(ToQ(result.message));
-    return result;
+    status_->setStyleSheet(outcome.problem ? "color: #b00000" : "");
+    status_->setText(ToQ(outcome.status));
+    if (outcome.page) {
+      const auto page = std::find(pages_.begin(), pages_.end(), *outcome.page);
+      if (page != pages_.end()) tabs_->setCurrentIndex(static_cast<int>(page - pages_.begin()));
+    }
+    if (!outcome.notice.bytes.empty()) QMessageBox::information(this, windowTitle(), ToQ(outcome.notice));
+    if (outcome.close) accept();
   }
 
   SettingsForm& form_;
   SettingsWriter& writer_;
   ServerNotifier& notifier_;
+  const std::vector<SettingGroup> pages_ = form_.Pages();  // the tabs' groups, in tab order
   QTabWidget* tabs_ = nullptr;
   QLabel* status_ = nullptr;
   std::vector<FieldLine> lines_;

@@ -15,18 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/server_application.h"
-#include "calibration/calibration_store.h"
-#include "platform/documents_folder.h"
-#include "platform/profile_storage.h"
-#include "platform/program_folder.h"
-#include "platform/user_language.h"
+#include "common/dialog_protocol.h"
 #include "qvx_version.h"
 #include "registry_settings_writer.h"
+#include "server_language.h"
 #include "server_notifier_win32.h"
 #include "setting_cli.h"
 #include "setting_dialog.h"
-#include "settings/language_pack.h"
 #include "platform/settings_source.h"
 
 namespace qvx::win32 {
@@ -39,29 +34,6 @@ constexpr const char* kUsage =
     "  --list        print every setting: name = value (default ...)\n"
     "  NAME=VALUE    write the values, all or none, and tell the running server\n"
     "                exit status 0 saved (or nothing to do), 1 not saved, 2 a bad assignment\n";
-
-// The server's folder stands for this program's: the language files are beside QVX_Server.exe, one
-// folder up from Setting\.
-class ServerFolder final : public ProgramFolder {
- public:
-  explicit ServerFolder(ProgramFolder& own) : own_(own) {}
-  std::string ModulePath() override {
-    const std::string module = own_.ModulePath();
-    const size_t file = module.rfind('\\');
-    if (file == std::string::npos || file == 0) return {};
-    const size_t folder = module.rfind('\\', file - 1);
-    if (folder == std::string::npos) return {};
-    return module.substr(0, folder) + "\\QVX_Server.exe";
-  }
-  char Separator() override { return own_.Separator(); }
-  bool FileExists(const std::string& path) override { return own_.FileExists(path); }
-  std::vector<std::string> FindFiles(const std::string& folder, const std::string& extension) override {
-    return own_.FindFiles(folder, extension);
-  }
-
- private:
-  ProgramFolder& own_;
-};
 
 BOOL CALLBACK FindSettingWindow(HWND window, LPARAM found) {
   if (::GetPropW(window, kSettingWindowProperty) == nullptr) return TRUE;
@@ -150,14 +122,8 @@ int SettingMain(HINSTANCE instance) {
     }
   }
 
-  // The language as the server chooses it: its folder's language files and the choice in qvx.cfg.
-  const PathRules rules = SystemPathRules();
-  ServerFolder serverFolder(SystemProgramFolder());
-  LanguagePack language(SystemProfileStorage(), serverFolder,
-                        LanguagePlacesFor(serverFolder, CalibrationFileInDocuments(DocumentsFolder(), rules), rules));
-  language.SelectStartupLanguage(UserDefaultLanguageId());
-
-  SettingsForm form(language);
+  const ServerLanguage language(dialog_protocol::kWindowsPrograms.server);
+  SettingsForm form(language.texts());
   const std::unique_ptr<SettingsSource> key = MakeSystemSettingsSource();
   const bool loaded = form.Load(*key);
 

@@ -5,25 +5,35 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/win32_text.h"
 #include "setting_dialog_ids.h"
-#include "shell/win32/win32_text.h"
 
 namespace qvx::win32 {
 namespace {
 
+using namespace setting_ids;
+
 // Pixels at the dialog's font; the rest of the layout follows from the measured texts.
-constexpr int kMargin = 10;
-constexpr int kPagePadding = 12;
+constexpr int kMargin = 10;            // around the page control and the buttons
+constexpr int kPagePadding = 12;       // inside the page control, around its lines
 constexpr int kColumnGap = 8;
-constexpr int kLineGap = 8;
+constexpr int kLineGap = 8;            // between lines, and above the status line and the buttons
 constexpr int kMinControlWidth = 180;
 constexpr int kErrorWidth = 260;
 constexpr int kMinButtonWidth = 75;
+constexpr int kControlPadding = 9;     // an edit's or a drop-down's height beyond its text
+constexpr int kButtonPadding = 3;      // a button's height beyond a control's
+constexpr int kButtonTextPadding = 24; // a button's width beyond its text
+constexpr int kLabelPadding = 4;       // after the widest label
+constexpr int kDropDownTextPadding = 16;  // a drop-down's width beyond its widest choice and arrow
+constexpr int kHelpGap = 2;            // between a line's control and its explanation
+constexpr int kStatusPadding = 2;
+// Heights in lines of text.
+constexpr int kMinLineRows = 3;        // a line, so that a two-line error beside it fits
+constexpr int kDropDownListRows = 6;   // a drop-down's open list
+constexpr int kStatusRows = 2;
 constexpr COLORREF kErrorColour = RGB(192, 0, 0);
 constexpr COLORREF kHelpColour = RGB(80, 80, 80);
-
-constexpr int PartOf(int id) { return (id - QVX_ROW_ID_BASE) % QVX_ROW_ID_STRIDE; }
-constexpr bool IsRowId(int id) { return id >= QVX_ROW_ID_BASE; }
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -101,7 +111,7 @@ SettingDialog::SettingDialog(HINSTANCE instance, SettingsForm& form, SettingsWri
       activateMessage_(::RegisterWindowMessageA(kActivateMessageName)) {}
 
 int SettingDialog::Run() {
-  window_ = ::CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_SETTINGS), nullptr, &DialogProc,
+  window_ = ::CreateDialogParamW(instance_, MAKEINTRESOURCEW(kDialog), nullptr, &DialogProc,
                                  reinterpret_cast<LPARAM>(this));
   if (window_ == nullptr) return 1;
   // The tray starts this program with the hidden show command, and the first ShowWindow of a process
@@ -146,20 +156,17 @@ INT_PTR SettingDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   switch (message) {
     case WM_INITDIALOG: {
-      pages_ = ::GetDlgItem(window_, IDC_PAGES);
+      pages_ = ::GetDlgItem(window_, kPages);
       font_ = reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0));
       ::SetPropW(window_, kSettingWindowProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
-      // Never the server's title, which is how the reload request finds the server.
-      std::wstring title = ToWide(form_.Text(form_text::kTitle));
-      if (title.empty() || ::lstrcmpiW(title.c_str(), L"QVX_Server") == 0) title = ToWide(form_text::kTitle.english);
-      ::SetWindowTextW(window_, title.c_str());
+      ::SetWindowTextW(window_, ToWide(form_.WindowTitle()).c_str());
       ::SetDlgItemTextW(window_, IDOK, ToWide(form_.Text(form_text::kOk)).c_str());
       ::SetDlgItemTextW(window_, IDCANCEL, ToWide(form_.Text(form_text::kCancel)).c_str());
-      ::SetDlgItemTextW(window_, IDC_APPLY, ToWide(form_.Text(form_text::kApply)).c_str());
-      ::SetDlgItemTextW(window_, IDC_RESTORE_DEFAULTS, ToWide(form_.Text(form_text::kRestoreDefaults)).c_str());
+      ::SetDlgItemTextW(window_, kApply, ToWide(form_.Text(form_text::kApply)).c_str());
+      ::SetDlgItemTextW(window_, kRestoreDefaults, ToWide(form_.Text(form_text::kRestoreDefaults)).c_str());
       for (const int size : {ICON_BIG, ICON_SMALL}) {
         const int pixels = ::GetSystemMetrics(size == ICON_BIG ? SM_CXICON : SM_CXSMICON);
-        HANDLE icon = ::LoadImageW(instance_, MAKEINTRESOURCEW(IDI_SETTING_APP), IMAGE_ICON, pixels, pixels, 0);
+        HANDLE icon = ::LoadImageW(instance_, MAKEINTRESOURCEW(kAppIcon), IMAGE_ICON, pixels, pixels, 0);
         if (icon != nullptr) ::SendMessageW(window_, WM_SETICON, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(icon));
       }
       Build();
@@ -174,22 +181,22 @@ INT_PTR SettingDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const int code = HIWORD(wParam);
       switch (id) {
         case IDOK:
-          if (ApplyChanges(true)) ::DestroyWindow(window_);
+          if (Press(ApplyButton::Ok)) ::DestroyWindow(window_);
           return TRUE;
         case IDCANCEL:
           ::DestroyWindow(window_);
           return TRUE;
-        case IDC_APPLY:
-          ApplyChanges(false);
+        case kApply:
+          Press(ApplyButton::Apply);
           return TRUE;
-        case IDC_RESTORE_DEFAULTS:
+        case kRestoreDefaults:
           form_.RestoreDefaults();
           ShowValues();
           ShowErrors();
-          ShowStatus({});
+          ShowStatus({}, false);
           return TRUE;
         default:
-          if (const Line* line = LineOf(id); line != nullptr && PartOf(id) == QVX_ROW_PART_CONTROL) {
+          if (const Line* line = LineOf(id); line != nullptr && PartOf(id) == kControl) {
             OnControl(*line, code);
             return TRUE;
           }
@@ -198,22 +205,28 @@ INT_PTR SettingDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->idFrom == IDC_PAGES && header->code == static_cast<UINT>(TCN_SELCHANGE)) {
+      if (header->idFrom == kPages && header->code == static_cast<UINT>(TCN_SELCHANGE)) {
         ShowPage(static_cast<int>(::SendMessageW(pages_, TCM_GETCURSEL, 0, 0)));
         return TRUE;
       }
       return FALSE;
     }
     case WM_CTLCOLORSTATIC: {
-      // The lines' texts and check boxes on the page's own colour; a read-only edit keeps its look.
       HWND control = reinterpret_cast<HWND>(lParam);
       const int id = ::GetDlgCtrlID(control);
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if (id == kStatus) {
+        if (!statusProblem_) return FALSE;
+        ::SetTextColor(dc, kErrorColour);
+        ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<INT_PTR>(::GetSysColorBrush(COLOR_BTNFACE));
+      }
+      // The lines' texts and check boxes on the page's own colour; a read-only edit keeps its look.
       const Line* line = LineOf(id);
       if (line == nullptr || pageBrush_ == nullptr) return FALSE;
-      if (PartOf(id) == QVX_ROW_PART_CONTROL && form_.Fields()[line->field].row->kind != SettingKind::Switch) return FALSE;
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      if (PartOf(id) == QVX_ROW_PART_ERROR) ::SetTextColor(dc, kErrorColour);
-      if (PartOf(id) == QVX_ROW_PART_HELP) ::SetTextColor(dc, kHelpColour);
+      if (PartOf(id) == kControl && form_.Fields()[line->field].row->kind != SettingKind::Switch) return FALSE;
+      if (PartOf(id) == kError) ::SetTextColor(dc, kErrorColour);
+      if (PartOf(id) == kHelp) ::SetTextColor(dc, kHelpColour);
       ::SetBkColor(dc, pageColour_);
       return reinterpret_cast<INT_PTR>(pageBrush_);
     }
@@ -232,31 +245,33 @@ INT_PTR SettingDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void SettingDialog::Build() {
+  groups_ = form_.Pages();
   const std::vector<SettingField>& fields = form_.Fields();
   for (size_t i = 0; i < fields.size(); ++i) {
     const SettingField& field = fields[i];
     if (!field.Visible()) continue;
     const SettingRow& row = *field.row;
     const int rowIndex = static_cast<int>(i);
-    const auto make = [&](const wchar_t* className, DWORD style, DWORD exStyle, int part, const std::wstring& text) {
-      HWND control = ::CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | style, 0, 0, 10, 10, window_,
-                                       IdOf(QVX_ROW_ID(rowIndex, part)), instance_, nullptr);
+    const auto make = [&](const wchar_t* className, DWORD style, DWORD exStyle, RowPart part, const std::wstring& text) {
+      // Placed by Layout.
+      HWND control = ::CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, window_,
+                                       IdOf(RowId(rowIndex, part)), instance_, nullptr);
       ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
       return control;
     };
     Line line;
     line.field = i;
     line.group = row.group;
-    line.label = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, QVX_ROW_PART_LABEL, ToWide(form_.Label(row)));
+    line.label = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kLabel, ToWide(form_.Label(row)));
     const DWORD locked = field.Editable() ? 0 : WS_DISABLED;
     switch (row.kind) {
       case SettingKind::Switch:
-        line.control = make(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP | locked, 0, QVX_ROW_PART_CONTROL, L"");
+        line.control = make(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP | locked, 0, kControl, L"");
         break;
       case SettingKind::Choice:
-        line.control = make(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | locked, 0, QVX_ROW_PART_CONTROL, L"");
-        for (const SettingChoice& choice : row.choices) {
-          const std::wstring name = ToWide(form_.ChoiceName(choice));
+        line.control = make(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | locked, 0, kControl, L"");
+        for (const ChoiceItem& choice : form_.Choices(field)) {
+          const std::wstring name = ToWide(choice.name);
           const LRESULT item = ::SendMessageW(line.control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
           ::SendMessageW(line.control, CB_SETITEMDATA, static_cast<WPARAM>(item), static_cast<LPARAM>(choice.value));
         }
@@ -264,29 +279,18 @@ void SettingDialog::Build() {
       case SettingKind::Number:
       case SettingKind::Text:
         line.control = make(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | (field.Editable() ? 0 : ES_READONLY), WS_EX_CLIENTEDGE,
-                            QVX_ROW_PART_CONTROL, L"");
+                            kControl, L"");
         break;
     }
-    line.unit = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, QVX_ROW_PART_UNIT, ToWide(form_.Unit(row)));
-    line.error = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, QVX_ROW_PART_ERROR, L"");
-    // The explanation, then the default: "Default: 1000".
-    std::wstring help = ToWide(form_.Explanation(row));
-    const UiText defaultText = form_.DefaultText(row);
-    if (!defaultText.bytes.empty()) {
-      std::wstring defaultLine = ToWide(form_.Text(form_text::kDefault));
-      const std::wstring place = L"{value}";
-      if (const size_t at = defaultLine.find(place); at != std::wstring::npos) defaultLine.replace(at, place.size(), ToWide(defaultText));
-      help += (help.empty() ? L"" : L"  ") + defaultLine;
-    }
-    line.help = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, QVX_ROW_PART_HELP, help);
+    line.unit = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kUnit, ToWide(form_.Unit(row)));
+    line.error = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kError, L"");
+    line.help = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kHelp, ToWide(form_.HelpLine(field)));
     lines_.push_back(line);
-    if (std::find(groups_.begin(), groups_.end(), row.group) == groups_.end()) groups_.push_back(row.group);
   }
   // The keyboard's order: the pages, the shown page's lines, then the status line and the buttons.
-  for (const int id : {IDC_STATUS, IDC_RESTORE_DEFAULTS, IDOK, IDCANCEL, IDC_APPLY}) {
+  for (const int id : {kStatus, kRestoreDefaults, IDOK, IDCANCEL, kApply}) {
     ::SetWindowPos(::GetDlgItem(window_, id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  std::sort(groups_.begin(), groups_.end());
   for (size_t page = 0; page < groups_.size(); ++page) {
     std::wstring title = ToWide(form_.Group(groups_[page]));
     TCITEMW item{};
@@ -302,7 +306,7 @@ void SettingDialog::Layout() {
   TEXTMETRICW metrics{};
   ::GetTextMetricsW(dc, &metrics);
   const int textHeight = metrics.tmHeight;
-  const int controlHeight = textHeight + 9;
+  const int controlHeight = textHeight + kControlPadding;
 
   int labelWidth = 0;
   int unitWidth = 0;
@@ -310,12 +314,12 @@ void SettingDialog::Layout() {
   for (const Line& line : lines_) {
     labelWidth = std::max(labelWidth, TextWidth(dc, WindowTextW(line.label)));
     unitWidth = std::max(unitWidth, TextWidth(dc, WindowTextW(line.unit)));
-    const SettingRow& row = *form_.Fields()[line.field].row;
-    for (const SettingChoice& choice : row.choices) {
-      controlWidth = std::max(controlWidth, TextWidth(dc, ToWide(form_.ChoiceName(choice))) + ::GetSystemMetrics(SM_CXVSCROLL) + 16);
+    for (const ChoiceItem& choice : form_.Choices(form_.Fields()[line.field])) {
+      controlWidth = std::max(controlWidth, TextWidth(dc, ToWide(choice.name)) + ::GetSystemMetrics(SM_CXVSCROLL) +
+                                                kDropDownTextPadding);
     }
   }
-  labelWidth += 4;
+  labelWidth += kLabelPadding;
   const int helpWidth = labelWidth + kColumnGap + controlWidth + kColumnGap + unitWidth;
   const int pageWidth = helpWidth + kColumnGap + kErrorWidth;
 
@@ -325,7 +329,7 @@ void SettingDialog::Layout() {
   std::vector<int> pageHeights(groups_.size(), 0);
   for (const Line& line : lines_) {
     const int help = WrappedHeight(dc, WindowTextW(line.help), helpWidth);
-    const int height = std::max(controlHeight + 2 + help, 3 * textHeight);
+    const int height = std::max(controlHeight + kHelpGap + help, kMinLineRows * textHeight);
     helpHeights.push_back(help);
     lineHeights.push_back(height);
     const size_t page = static_cast<size_t>(std::find(groups_.begin(), groups_.end(), line.group) - groups_.begin());
@@ -354,10 +358,10 @@ void SettingDialog::Layout() {
     const int controlX = x + labelWidth + kColumnGap;
     const bool choice = form_.Fields()[line.field].row->kind == SettingKind::Choice;
     // A drop-down's height includes its open list.
-    Place(line.control, controlX, y, controlWidth, choice ? controlHeight + 6 * textHeight : controlHeight);
+    Place(line.control, controlX, y, controlWidth, choice ? controlHeight + kDropDownListRows * textHeight : controlHeight);
     Place(line.unit, controlX + controlWidth + kColumnGap, textTop, std::max(unitWidth, 1), textHeight);
     Place(line.error, x + helpWidth + kColumnGap, textTop, kErrorWidth, lineHeights[i] - (textTop - y));
-    Place(line.help, x, y + controlHeight + 2, helpWidth, std::max(helpHeights[i], 1));
+    Place(line.help, x, y + controlHeight + kHelpGap, helpWidth, std::max(helpHeights[i], 1));
     next[page] = y + lineHeights[i] + kLineGap;
   }
 
@@ -365,16 +369,16 @@ void SettingDialog::Layout() {
   const int pagesBottom = kMargin + Height(pagesRect);
   const int clientWidth = Width(pagesRect) + 2 * kMargin;
   const int statusTop = pagesBottom + kLineGap;
-  const int statusHeight = 2 * textHeight + 2;
-  Place(::GetDlgItem(window_, IDC_STATUS), kMargin, statusTop, Width(pagesRect), statusHeight);
+  const int statusHeight = kStatusRows * textHeight + kStatusPadding;
+  Place(::GetDlgItem(window_, kStatus), kMargin, statusTop, Width(pagesRect), statusHeight);
   const int buttonTop = statusTop + statusHeight + kLineGap;
-  const int buttonHeight = controlHeight + 3;
+  const int buttonHeight = controlHeight + kButtonPadding;
   const auto buttonWidth = [&](int id) {
-    return std::max(kMinButtonWidth, TextWidth(dc, WindowTextW(::GetDlgItem(window_, id))) + 24);
+    return std::max(kMinButtonWidth, TextWidth(dc, WindowTextW(::GetDlgItem(window_, id))) + kButtonTextPadding);
   };
-  Place(::GetDlgItem(window_, IDC_RESTORE_DEFAULTS), kMargin, buttonTop, buttonWidth(IDC_RESTORE_DEFAULTS), buttonHeight);
+  Place(::GetDlgItem(window_, kRestoreDefaults), kMargin, buttonTop, buttonWidth(kRestoreDefaults), buttonHeight);
   int right = clientWidth - kMargin;
-  for (const int id : {IDC_APPLY, IDCANCEL, IDOK}) {
+  for (const int id : {kApply, IDCANCEL, IDOK}) {
     const int width = buttonWidth(id);
     right -= width;
     Place(::GetDlgItem(window_, id), right, buttonTop, width, buttonHeight);
@@ -459,50 +463,41 @@ void SettingDialog::OnControl(const Line& line, int code) {
     }
     case SettingKind::Number:
     case SettingKind::Text:
-      if (code == EN_CHANGE) {
-        form_.SetValue(name, WindowTextA(line.control));
-      } else if (code == EN_KILLFOCUS) {
+      if (code == EN_KILLFOCUS) {
         ShowValues();  // a number as it will be written: "+5" and " 5" become "5"
-      } else {
+        ShowErrors();
         return;
       }
+      if (code != EN_CHANGE) return;
+      form_.SetValue(name, WindowTextA(line.control));
       break;
   }
+  // What the status line said was of the values before this change.
+  ShowStatus({}, false);
   ShowErrors();
 }
 
-bool SettingDialog::ApplyChanges(bool closing) {
-  const ApplyResult result = form_.Apply(writer_, notifier_);
+bool SettingDialog::Press(ApplyButton button) {
+  const ApplyOutcome outcome = form_.Press(button, writer_, notifier_);
   ShowErrors();
-  ShowStatus(result.message);
-  switch (result.status) {
-    case ApplyStatus::NothingToSave:
-    case ApplyStatus::Saved:
-      return true;
-    case ApplyStatus::SavedNoServer:
-    case ApplyStatus::SavedNotTold:
-      // The window is about to go, and with it the status line: the user must still learn this.
-      if (closing) {
-        ::MessageBoxW(window_, ToWide(result.message).c_str(), WindowTextW(window_).c_str(), MB_OK | MB_ICONINFORMATION);
-      }
-      return true;
-    case ApplyStatus::Invalid:
-      // The page of the first field that cannot be used.
-      for (const Line& line : lines_) {
-        if (form_.Fields()[line.field].error.bytes.empty()) continue;
-        const auto page = std::find(groups_.begin(), groups_.end(), line.group) - groups_.begin();
-        SelectPage(static_cast<int>(page));
-        break;
-      }
-      return false;
-    case ApplyStatus::NotSaved:
-      return false;
+  ShowStatus(outcome.status, outcome.problem);
+  if (outcome.page) {
+    const auto page = std::find(groups_.begin(), groups_.end(), *outcome.page);
+    if (page != groups_.end()) SelectPage(static_cast<int>(page - groups_.begin()));
   }
-  return false;
+  if (!outcome.notice.bytes.empty()) {
+    ::MessageBoxW(window_, ToWide(outcome.notice).c_str(), WindowTextW(window_).c_str(), MB_OK | MB_ICONINFORMATION);
+  }
+  return outcome.close;
 }
 
-void SettingDialog::ShowStatus(const UiText& text) {
-  ::SetDlgItemTextW(window_, IDC_STATUS, ToWide(text).c_str());
+void SettingDialog::ShowStatus(const UiText& text, bool problem) {
+  HWND status = ::GetDlgItem(window_, kStatus);
+  const std::wstring wide = ToWide(text);
+  if (problem == statusProblem_ && WindowTextW(status) == wide) return;
+  statusProblem_ = problem;
+  ::SetWindowTextW(status, wide.c_str());
+  ::InvalidateRect(status, nullptr, TRUE);  // the colour may change with the same text
 }
 
 void SettingDialog::BringToFront() {
@@ -513,7 +508,7 @@ void SettingDialog::BringToFront() {
 
 const SettingDialog::Line* SettingDialog::LineOf(int controlId) const {
   if (!IsRowId(controlId)) return nullptr;
-  const size_t field = static_cast<size_t>((controlId - QVX_ROW_ID_BASE) / QVX_ROW_ID_STRIDE);
+  const size_t field = static_cast<size_t>(RowOf(controlId));
   for (const Line& line : lines_) {
     if (line.field == field) return &line;
   }

@@ -2,8 +2,9 @@
 // (a check box for a switch, a drop-down for a choice, an edit for a number or a text, read-only when
 // the field cannot be edited), its unit and its error, with its explanation and default under it.
 // The lines are made at run time from the form, so a new row of the settings table shows without a
-// change here. What Apply answers is shown in the status line above the buttons; OK closes once the
-// values are saved (or there was nothing to save), after a message box when the server was not told.
+// change here. It shows what the form decides: the status line above the buttons after Apply or OK,
+// the page of a value that cannot be used, the message box before OK closes when the server was not
+// told.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -17,14 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "setting_dialog_ids.h"
 #include "settings_form.h"
 
 namespace qvx::win32 {
-
-// Marks the settings window, so that a second copy finds the first whatever its translated title.
-inline constexpr const wchar_t* kSettingWindowProperty = L"QVX_Server_Setting.Window";
-// Posted by a second copy: the first restores itself and comes to the front.
-inline constexpr const char* kActivateMessageName = "QVX_Server_Setting.Activate";
 
 class SettingDialog {
  public:
@@ -53,9 +50,9 @@ class SettingDialog {
   void ShowValues();
   void ShowErrors();
   void OnControl(const Line& line, int code);
-  // Applies; true when the window may close (saved, or nothing to save).
-  bool ApplyChanges(bool closing);
-  void ShowStatus(const UiText& text);
+  // Applies and shows what follows; true when the window closes.
+  bool Press(ApplyButton button);
+  void ShowStatus(const UiText& text, bool problem);
   void BringToFront();
   const Line* LineOf(int controlId) const;
 
@@ -72,6 +69,7 @@ class SettingDialog {
   std::vector<SettingGroup> groups_;  // the pages' groups, in page order
   std::vector<Line> lines_;
   bool showingValues_ = false;  // the controls' notifications come from ShowValues, not the user
+  bool statusProblem_ = false;  // the status line tells of a problem: drawn in the error colour
 };
 
 }  // namespace qvx::win32

@@ -1,6 +1,6 @@
 // The settings window on Qt's offscreen platform: made from the table at run time (every field the
 // form shows has its control on its group's page), errors beside the fields as the user types, and
-// Apply, OK and "Restore defaults" as a user meets them.
+// Apply, OK and "Restore defaults" as a user meets them, showing what the form decides of them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,10 +9,12 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -37,9 +39,10 @@ class RecordingWriter final : public SettingsWriter {
   std::vector<std::string> written;
 };
 
-class ReloadingServer final : public ServerNotifier {
+class FakeServer final : public ServerNotifier {
  public:
-  Status RequestReload() override { return Status::Reloaded; }
+  Status RequestReload() override { return status; }
+  Status status = Status::Reloaded;
 };
 
 class SettingsWindow : public ::testing::Test {
@@ -78,7 +81,7 @@ class SettingsWindow : public ::testing::Test {
   BuiltInLanguage english;
   SettingsForm form{english};
   RecordingWriter writer;
-  ReloadingServer server;
+  FakeServer server;
   std::unique_ptr<QDialog> dialog;
 };
 
@@ -168,6 +171,35 @@ TEST_F(SettingsWindow, RestoreDefaultsPutsEveryControlBack) {
   EXPECT_EQ(writer.written,
             (std::vector<std::string>{"TouchMode=2", "RightClick=1", "RightClick_Delayvalue=1000"}));
   EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(SettingsWindow, OkTellsWhenNoServerTookTheValuesThenCloses) {
+  Open("[QVX_Server]\nRightClick=1\n");
+  server.status = ServerNotifier::Status::NoServer;
+  Control<QCheckBox>("RightClick")->click();
+  QString told;
+  QTimer::singleShot(0, [&told] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      told = box->text();
+      box->accept();
+    }
+  });
+  Button("OK")->click();
+  EXPECT_EQ(told.toStdString(), form_text::kSavedNoServer.english);
+  EXPECT_EQ(writer.written, std::vector<std::string>{"RightClick=0"});
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(SettingsWindow, AValueThatCannotBeUsedBringsUpItsPage) {
+  Open("[QVX_Server]\n");
+  auto* tabs = dialog->findChild<QTabWidget*>();
+  QLineEdit* device = Control<QLineEdit>("DevicePath");
+  tabs->setCurrentIndex(tabs->count() - 1);
+  QTest::keyClicks(device, QString(300, 'a'));
+  tabs->setCurrentIndex(0);
+  Button("Apply")->click();
+  EXPECT_EQ(Status().toStdString(), form_text::kInvalid.english);
+  EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(device));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "ini_check.h"
+#include "server_program_folder.h"
 #include "setting_cli.h"
 #include "settings_form.h"
 
@@ -80,6 +82,16 @@ class GermanLabels final : public LanguageText {
     if (name == "Setting.Error.Range") return UiText("Eine Zahl von {min} bis {max} eingeben.", 1252);
     return defaultText;
   }
+};
+
+// Texts by key; a key it lacks gives the built-in English.
+class Translation final : public LanguageText {
+ public:
+  UiText GetLangText(const char* key, const char* defaultText) const override {
+    const auto it = texts.find(key);
+    return it == texts.end() ? UiText(defaultText) : it->second;
+  }
+  std::map<std::string, UiText> texts;
 };
 
 class SettingsFormTest : public testing::Test {
@@ -247,10 +259,22 @@ TEST_F(SettingsFormTest, RestoreDefaultsResetsEditableFieldsOnly) {
 }
 
 TEST_F(SettingsFormTest, AStoredValueOutsideTheFormsRangeIsShownWithItsProblem) {
-  key.values = {{"RightClick_Delayvalue", 50}};
+  key.values = {{"RightClick_Delayvalue", 50}, {"TouchMode", 7}};
   SettingsForm form = Loaded();
   EXPECT_EQ(ValueOf(form, "RightClick_Delayvalue"), "50");
   EXPECT_EQ(ErrorOf(form, "RightClick_Delayvalue"), "Enter a number from 200 to 10000.");
+  // A choice's drop-down offers it as it is, not as one of the choices.
+  const auto names = [&form] {
+    std::vector<std::string> shown;
+    for (const ChoiceItem& item : form.Choices(*form.Find("TouchMode"))) {
+      shown.push_back(std::to_string(item.value) + " " + item.name.bytes);
+    }
+    return shown;
+  };
+  EXPECT_EQ(ErrorOf(form, "TouchMode"), "Enter a number from 1 to 2.");
+  EXPECT_EQ(names(), (std::vector<std::string>{"1 Clicks only", "2 Clicks and dragging", "7 7"}));
+  form.RestoreDefaults();
+  EXPECT_EQ(names(), (std::vector<std::string>{"1 Clicks only", "2 Clicks and dragging"}));
 }
 
 TEST(SettingsFormTexts, LabelsAndMessagesComeFromTheLanguage) {
@@ -263,6 +287,116 @@ TEST(SettingsFormTexts, LabelsAndMessagesComeFromTheLanguage) {
   EXPECT_EQ(form.Find("RightClick_Areavalue")->error, UiText("Eine Zahl von 1 bis 100 eingeben.", 1252));
   EXPECT_EQ(form.Unit(*FindSettingRow("RightClick_Delayvalue")).bytes, "ms");
   EXPECT_EQ(form.DefaultText(*FindSettingRow("TouchMode")).bytes, "Clicks and dragging");
+}
+
+// Both windows show what these decide; they decide nothing of it themselves.
+TEST_F(SettingsFormTest, WhatAWindowShowsAfterApplyOrOk) {
+  enum class Values { Unchanged, Changed, Invalid };
+  using Server = ServerNotifier::Status;
+  constexpr ApplyButton kOk = ApplyButton::Ok;
+  constexpr ApplyButton kApply = ApplyButton::Apply;
+  const std::string saved = form_text::kSaved.english;
+  const std::string noServer = form_text::kSavedNoServer.english;
+  const std::string notTold = form_text::kSavedNotTold.english;
+  const std::string invalid = form_text::kInvalid.english;
+  const std::string refused = "The settings could not be saved: the file is read-only. Nothing was changed.";
+  const struct {
+    Values values;
+    bool refuse;
+    Server server;
+    ApplyButton button;
+    std::string status;
+    bool problem;
+    bool close;
+    std::string notice;
+    std::optional<SettingGroup> page;
+  } cases[] = {
+      {Values::Unchanged, false, Server::Reloaded, kOk, "", false, true, "", {}},
+      {Values::Unchanged, false, Server::Reloaded, kApply, "", false, false, "", {}},
+      {Values::Changed, false, Server::Reloaded, kOk, saved, false, true, "", {}},
+      {Values::Changed, false, Server::Reloaded, kApply, saved, false, false, "", {}},
+      // The status line goes with the window: OK tells it in a box first.
+      {Values::Changed, false, Server::NoServer, kOk, noServer, false, true, noServer, {}},
+      {Values::Changed, false, Server::NoServer, kApply, noServer, false, false, "", {}},
+      {Values::Changed, false, Server::Failed, kOk, notTold, false, true, notTold, {}},
+      {Values::Changed, false, Server::Failed, kApply, notTold, false, false, "", {}},
+      {Values::Changed, true, Server::Reloaded, kOk, refused, true, false, "", {}},
+      {Values::Changed, true, Server::Reloaded, kApply, refused, true, false, "", {}},
+      // The page of the first field in the table's order, though a later field's page comes first.
+      {Values::Invalid, false, Server::Reloaded, kOk, invalid, true, false, "", SettingGroup::RightClick},
+      {Values::Invalid, false, Server::Reloaded, kApply, invalid, true, false, "", SettingGroup::RightClick},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "values " << static_cast<int>(c.values) << ", refuse " << c.refuse << ", server "
+                                    << static_cast<int>(c.server) << ", OK " << (c.button == kOk));
+    key.values.clear();
+    SettingsForm form = Loaded();
+    if (c.values != Values::Unchanged) form.SetValue("RightClick", "0");
+    if (c.values == Values::Invalid) {
+      form.SetValue("RightClick_Areavalue", "0");
+      form.SetValue("DoubleClick_Areavalue", "0");
+    }
+    writer.refusal = c.refuse ? "the file is read-only" : "";
+    server.status = c.server;
+    const ApplyOutcome outcome = form.Press(c.button, writer, server);
+    EXPECT_EQ(outcome.status.bytes, c.status);
+    EXPECT_EQ(outcome.problem, c.problem);
+    EXPECT_EQ(outcome.close, c.close);
+    EXPECT_EQ(outcome.notice.bytes, c.notice);
+    EXPECT_EQ(outcome.page, c.page);
+  }
+}
+
+TEST(SettingsFormTexts, TheTitleIsNeverTheServers) {
+  const struct {
+    UiText translated;
+    UiText title;
+  } cases[] = {
+      {UiText("Tafeleinstellungen", 1252), UiText("Tafeleinstellungen", 1252)},
+      {UiText("", 1252), UiText("Whiteboard settings")},
+      {UiText("QVX_Server", 1252), UiText("Whiteboard settings")},
+      {UiText("qvx_server", 1252), UiText("Whiteboard settings")},
+      {UiText("QVX_Server 2", 1252), UiText("QVX_Server 2", 1252)},
+  };
+  for (const auto& c : cases) {
+    Translation language;
+    language.texts = {{form_text::kTitle.key, c.translated}};
+    EXPECT_EQ(SettingsForm(language).WindowTitle(), c.title) << c.translated.bytes;
+  }
+}
+
+TEST(SettingsFormTexts, TheLineUnderAFieldGivesTheDefaultOfWhatCanBeSet) {
+  const UiText germanDefault("Voreinstellung f\xFCr alle: {value}", 1252);
+  const UiText germanChoice("Klicken und Ziehen \xE4", 1252);
+  const struct {
+    const char* name;
+    std::map<std::string, UiText> texts;
+    UiText line;
+  } cases[] = {
+      {"RightClick_Delayvalue", {}, "How long the pen must be held still for a right click. Default: 1000"},
+      {"RightClick", {}, "Holding the pen still gives a right click. Default: On"},
+      {"TouchMode", {}, "What a touch may do: only click, or also drag what it presses. Default: Clicks and dragging"},
+      // A text has no default to tell, and a value the user cannot set none worth telling.
+      {"DevicePath", {}, "The board's device file; empty: the usual one."},
+      {"ZoomSize", {}, "Kept for the board's other software; the server does not use it."},
+      // Translated pieces meet in their code page; built-in ones are ASCII and take it.
+      {"TouchMode",
+       {{"Setting.Default", germanDefault}, {"Setting.TouchMode.2", germanChoice}},
+       UiText("What a touch may do: only click, or also drag what it presses. Voreinstellung f\xFCr alle: "
+              "Klicken und Ziehen \xE4", 1252)},
+      {"RightClick", {{"Setting.Default", germanDefault}},
+       UiText("Holding the pen still gives a right click. Voreinstellung f\xFCr alle: On", 1252)},
+      // Translations of two code pages cannot meet: the English around the translated value.
+      {"TouchMode",
+       {{"Setting.Default", germanDefault}, {"Setting.TouchMode.2", UiText("\xB5\xE3\xBB\xF7", 936)}},
+       UiText("What a touch may do: only click, or also drag what it presses. Default: \xB5\xE3\xBB\xF7", 936)},
+  };
+  for (const auto& c : cases) {
+    Translation language;
+    language.texts = c.texts;
+    const SettingsForm form(language);
+    EXPECT_EQ(form.HelpLine(*form.Find(c.name)), c.line) << c.name << ": " << form.HelpLine(*form.Find(c.name)).bytes;
+  }
 }
 
 TEST(SettingTable, EveryRowIsOneTheFormCanShow) {
@@ -318,6 +452,41 @@ TEST_F(SettingCliTest, AssignmentsAreWrittenAllOrNone) {
   SettingsForm refused = Loaded();
   outcome = RunAssignments(refused, {"RightClick=1"}, writer, server);
   EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+class OwnFolder final : public ProgramFolder {
+ public:
+  OwnFolder(std::string path, char separator) : path_(std::move(path)), separator_(separator) {}
+  std::string ModulePath() override { return path_; }
+  char Separator() override { return separator_; }
+  bool FileExists(const std::string&) override { return false; }
+  std::vector<std::string> FindFiles(const std::string&, const std::string&) override { return {}; }
+
+ private:
+  std::string path_;
+  char separator_;
+};
+
+TEST(ServerProgramFolder, IsTheFolderAboveThisProgramsSettingFolder) {
+  const struct {
+    std::string own;
+    char separator;
+    std::string server;
+  } cases[] = {
+      {"C:\\Program Files\\QVX\\Setting\\QVX_Server_Setting.exe", '\\', "C:\\Program Files\\QVX\\QVX_Server.exe"},
+      {"/opt/qvx/Setting/qvx_server_setting", '/', "/opt/qvx/qvx_server"},
+      {"/Setting/qvx_server_setting", '/', "/qvx_server"},
+      // No folder above: no server's folder to look in.
+      {"Setting/qvx_server_setting", '/', ""},
+      {"/qvx_server_setting", '/', ""},
+      {"qvx_server_setting", '/', ""},
+      {"", '/', ""},
+  };
+  for (const auto& c : cases) {
+    OwnFolder own(c.own, c.separator);
+    const std::string server = c.separator == '/' ? "qvx_server" : "QVX_Server.exe";
+    EXPECT_EQ(ServerProgramFolder(own, server).ModulePath(), c.server) << c.own;
+  }
 }
 
 TEST(IniCheck, TellsWhichLineCannotBeKept) {

@@ -30,7 +30,9 @@
 
 namespace {
 
-constexpr const wchar_t* kProperty = L"QVX_Server_Setting.Window";
+using namespace qvx::win32::setting_ids;
+using qvx::win32::kSettingWindowProperty;
+
 constexpr UINT kTimeoutMs = 5000;
 
 struct Found {
@@ -39,7 +41,7 @@ struct Found {
 };
 
 BOOL CALLBACK Collect(HWND window, LPARAM data) {
-  if (::GetPropW(window, kProperty) == nullptr || !::IsWindowVisible(window)) return TRUE;
+  if (::GetPropW(window, kSettingWindowProperty) == nullptr || !::IsWindowVisible(window)) return TRUE;
   auto* found = reinterpret_cast<Found*>(data);
   if (found->first == nullptr) found->first = window;
   ++found->count;
@@ -81,14 +83,14 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return static_cast<LRESULT>(result);
 }
 
-int RowPart(const char* name, int part) {
+int PartId(const char* name, RowPart part) {
   const qvx::SettingRow* row = qvx::FindSettingRow(name);
   if (row == nullptr) return -1;
-  return QVX_ROW_ID(static_cast<int>(row - qvx::SettingRows().data()), part);
+  return RowId(static_cast<int>(row - qvx::SettingRows().data()), part);
 }
 
-HWND Control(HWND dialog, const char* name, int part) {
-  const int id = RowPart(name, part);
+HWND Control(HWND dialog, const char* name, RowPart part) {
+  const int id = PartId(name, part);
   return id < 0 ? nullptr : ::GetDlgItem(dialog, id);
 }
 
@@ -112,7 +114,7 @@ void PressCtrlTab() {
 }
 
 int Show(HWND dialog, const char* name) {
-  HWND control = Control(dialog, name, QVX_ROW_PART_CONTROL);
+  HWND control = Control(dialog, name, kControl);
   if (control == nullptr) return Usable(control);
   for (int turn = 0; turn < 12 && !::IsWindowVisible(control); ++turn) {
     ::SetForegroundWindow(dialog);
@@ -124,7 +126,7 @@ int Show(HWND dialog, const char* name) {
 }
 
 int Get(HWND dialog, const char* name) {
-  HWND control = Control(dialog, name, QVX_ROW_PART_CONTROL);
+  HWND control = Control(dialog, name, kControl);
   if (control == nullptr) return Usable(control);
   char className[32] = {};
   ::GetClassNameA(control, className, sizeof(className));
@@ -137,8 +139,8 @@ int Get(HWND dialog, const char* name) {
 }
 
 int Press(HWND dialog, const std::string& button) {
-  const int id = button == "ok" ? IDOK : button == "cancel" ? IDCANCEL : button == "apply" ? IDC_APPLY
-                 : button == "defaults" ? IDC_RESTORE_DEFAULTS : 0;
+  const int id = button == "ok" ? IDOK : button == "cancel" ? IDCANCEL : button == "apply" ? kApply
+                 : button == "defaults" ? kRestoreDefaults : 0;
   HWND control = id != 0 ? ::GetDlgItem(dialog, id) : nullptr;
   if (const int status = Usable(control); status != 0) return status;
   // Posted: OK may close the window, or open a message box, before a sent click would return.
@@ -187,27 +189,27 @@ int main(int argc, char** argv) {
   if (command == "show" && argc == 3) return Show(dialog, argv[2]);
   if (command == "get" && argc == 3) return Get(dialog, argv[2]);
   if (command == "error" && argc == 3) {
-    HWND error = Control(dialog, argv[2], QVX_ROW_PART_ERROR);
+    HWND error = Control(dialog, argv[2], kError);
     if (const int status = Usable(error); status != 0) return status;
     std::printf("%s\n", Utf8(TextOf(error)).c_str());
     return 0;
   }
   if (command == "set" && argc == 4) {
-    HWND control = Control(dialog, argv[2], QVX_ROW_PART_CONTROL);
+    HWND control = Control(dialog, argv[2], kControl);
     if (const int status = Usable(control); status != 0) return status;
     const std::wstring text = Wide(argv[3]);
     Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     return 0;
   }
   if (command == "click" && argc == 3) {
-    HWND control = Control(dialog, argv[2], QVX_ROW_PART_CONTROL);
+    HWND control = Control(dialog, argv[2], kControl);
     if (const int status = Usable(control); status != 0) return status;
     Send(control, BM_CLICK, 0, 0);
     return 0;
   }
   if (command == "press" && argc == 3) return Press(dialog, argv[2]);
   if (command == "status" && argc == 2) {
-    std::printf("%s\n", Utf8(TextOf(::GetDlgItem(dialog, IDC_STATUS))).c_str());
+    std::printf("%s\n", Utf8(TextOf(::GetDlgItem(dialog, kStatus))).c_str());
     return 0;
   }
   std::fprintf(stderr,

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/menu_model.h"
-#include "shell/win32/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 namespace qvx::win32 {
 

@@ -11,7 +11,7 @@
 #include "common/dialog_protocol.h"
 #include "picture/picture_ex.h"
 #include "platform/win32/picture_win32.h"
-#include "shell/win32/win32_text.h"
+#include "platform/win32/win32_text.h"
 
 #include <shellapi.h>
 
