@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/tray_menu.h"
 #include "common/debug_log.h"
+#include "common/resource_ids.h"
 #include "settings/settings_loader.h"
 
 namespace qvx {
@@ -90,7 +91,7 @@ void ServerCore::OnInitDialog() {
   }
 
   if (ports_.language.BuildLanguageMenu(LanguageSubmenu(menu_)) != command_id::kBuiltInLanguage) {
-    ports_.language.TranslateMenu(menu_, builtInMenu_, kTrayMenuResourceId);
+    ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
   }
   ports_.shell.StartHoldIndicatorAnimation();
 }
@@ -320,7 +321,7 @@ void ServerCore::ChooseLanguage(uint32_t id) {
   const MenuItem* item = FindCommand(menu_, id);
   if (item == nullptr || item->checked) return;
   ports_.language.ApplyLanguage(menu_, id);
-  ports_.language.TranslateMenu(menu_, builtInMenu_, kTrayMenuResourceId);
+  ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
 }
 
 void ServerCore::ShowAbout() {

@@ -13,6 +13,7 @@
 
 #include "calibration/calibration_procedure.h"
 #include "common/menu_model.h"
+#include "common/resource_ids.h"
 #include "common/ui_text.h"
 
 namespace qvx {
@@ -25,7 +26,7 @@ enum class DialogTimer : uint8_t {
 };
 
 // The tray icon's resource ids; the icon's own id in the tray is always kTrayIconId.
-enum class TrayIcon : uint16_t { Connected = 129, Disconnected = 130 };
+enum class TrayIcon : uint16_t { Connected = resources::kTrayConnectedIcon, Disconnected = resources::kTrayDisconnectedIcon };
 inline constexpr uintptr_t kTrayIconId = 129;
 
 // The mouse messages the tray reports for its icon.

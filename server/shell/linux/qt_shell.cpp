@@ -34,7 +34,7 @@
 #include "platform/process_port.h"
 #include "platform/program_folder.h"
 #include "platform/thread_priority.h"
-#include "resources/resource_ids.h"
+#include "common/resource_ids.h"
 #include "shell/linux/qt_picture.h"
 #include "shell/linux/qt_widgets.h"
 

@@ -13,7 +13,7 @@
 
 #include "common/dialog_protocol.h"
 #include "platform/linux/text_decoding.h"
-#include "resources/resource_ids.h"
+#include "common/resource_ids.h"
 #include "shell/linux/qt_picture.h"
 
 namespace qvx {

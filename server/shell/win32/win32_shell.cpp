@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shell/win32/menu_render.h"
-#include "resource_ids.h"
+#include "common/resource_ids.h"
 
 namespace qvx::win32 {
 namespace {
