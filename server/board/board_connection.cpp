@@ -82,7 +82,7 @@ bool BoardConnection::ConnectBoard() {
   if (runState_ != run_state::kNotConnected) return false;
   if (startWhiteboard_ == 0) return false;
   hooks_.JoinEndedWorker();
-  hooks_.SetTrayState(0);
+  hooks_.SetTrayState(TrayState::Disconnected);
   if (link_.IsConnected()) {
     link_.Close();
     clock_.Sleep(kRetryPauseMs);
@@ -115,7 +115,7 @@ bool BoardConnection::ConnectBoard() {
   runState_ = run_state::kRunning;
   hooks_.EnableCalibrateItem();
   hooks_.StartWorker();
-  hooks_.SetTrayState(1);
+  hooks_.SetTrayState(TrayState::Connected);
   return true;
 }
 

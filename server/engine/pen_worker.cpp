@@ -19,7 +19,7 @@ int32_t Since(uint32_t now, uint32_t then) { return static_cast<int32_t>(now - t
 }  // namespace
 
 bool PenWorker::Start() {
-  c_.events.SetTrayState(1);
+  c_.events.SetTrayState(TrayState::Connected);
   c_.collector.Reset();
   s_.prevX = s_.prevY = s_.prevSize = 0.0;
   c_.clock.Sleep(kStartPauseMs);
@@ -53,7 +53,7 @@ void PenWorker::Finish() {
   // A board lost in the middle of a contact must not leave the button held on the desktop.
   if (s_.buttonDown) ReleaseSequence(ReleaseCause::PenTakenAway);
   c_.shared.runState = run_state::kNotConnected;
-  c_.events.SetTrayState(0);
+  c_.events.SetTrayState(TrayState::Disconnected);
 }
 
 void PenWorker::CalibrationIteration() {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -87,7 +88,9 @@ class WindowMessageFilter final : public QAbstractNativeEventFilter {
     if (client->type == reload_) {
       core_.OnReloadSettings();
     } else if (client->type == adjust_) {
-      core_.OnCalibrationAdjust(value);
+      if (const std::optional<CalibrationAdjust> action = DecodeCalibrationAdjust(value)) {
+        core_.OnCalibrationAdjust(*action);
+      }
     } else if (client->type == command_) {
       core_.OnCommand(value & 0xFFFF);
     } else {
@@ -114,9 +117,10 @@ class QtShell final : public ShellPort {
         }),
         picture_(picturePlatform_, threads_),
         calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); }, [this](KeyTransition key) { core_->OnKeyMessage(key); }) {
-    for (std::size_t i = 0; i < timers_.size(); ++i) {
-      QObject::connect(&timers_[i], &QTimer::timeout, &context_,
-                       [this, i] { core_->OnTimer(static_cast<DialogTimer>(i + 1)); });
+    for (const DialogTimerSpec& spec : kDialogTimers) {
+      const DialogTimer timer = spec.timer;
+      QObject::connect(&timers_[DialogTimerIndex(timer)], &QTimer::timeout, &context_,
+                       [this, timer] { core_->OnTimer(timer); });
     }
     QObject::connect(&tray_, &QSystemTrayIcon::activated, &context_, [this](QSystemTrayIcon::ActivationReason r) {
       if (r == QSystemTrayIcon::DoubleClick) core_->OnTrayNotify(kTrayIconId, tray_message::kLeftButtonDoubleClick);
@@ -137,9 +141,9 @@ class QtShell final : public ShellPort {
   void PostFirstPaint() { RequestPaint(); }
 
   void StartTimer(DialogTimer timer, uint32_t periodMs) override {
-    timers_[Slot(timer)].start(static_cast<int>(periodMs));
+    timers_[DialogTimerIndex(timer)].start(static_cast<int>(periodMs));
   }
-  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].stop(); }
+  void StopTimer(DialogTimer timer) override { timers_[DialogTimerIndex(timer)].stop(); }
 
   void AddTrayIcon(TrayIcon icon, const UiText& tip) override {
     SetTray(icon, ToQString(tip));
@@ -227,8 +231,6 @@ class QtShell final : public ShellPort {
   }
 
  private:
-  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
-
   // Runs `f` on the UI thread once it is free; safe from any thread, and never waits.
   template <typename F>
   void Post(F f) {
@@ -266,7 +268,7 @@ class QtShell final : public ShellPort {
 
   QObject context_;  // the UI thread's receiver of posted calls
   ServerCore* core_ = nullptr;
-  std::array<QTimer, 4> timers_;
+  std::array<QTimer, kDialogTimers.size()> timers_;
   QSystemTrayIcon tray_;
   QPointer<QMenu> menu_;
   HoldIndicatorWindow indicator_;

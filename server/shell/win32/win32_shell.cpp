@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <optional>
 #include <string>
 
 #include "shell/win32/menu_render.h"
@@ -179,9 +180,7 @@ INT_PTR Win32Shell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(appIcon_);
     case WM_TIMER:
-      if (wParam >= static_cast<WPARAM>(DialogTimer::Reconnect) && wParam <= static_cast<WPARAM>(DialogTimer::NoticeRemoval)) {
-        core_->OnTimer(static_cast<DialogTimer>(wParam));
-      }
+      if (const std::optional<DialogTimer> timer = DialogTimerOfId(wParam)) core_->OnTimer(*timer);
       return TRUE;
     case WM_COMMAND:
       core_->OnCommand(LOWORD(wParam));
@@ -195,7 +194,9 @@ INT_PTR Win32Shell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
       return TRUE;
     case kCalibrationAdjustMessage:
-      core_->OnCalibrationAdjust(wParam);
+      if (const std::optional<CalibrationAdjust> action = DecodeCalibrationAdjust(wParam)) {
+        core_->OnCalibrationAdjust(*action);
+      }
       ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
       return TRUE;
     case WM_CLOSE:
