@@ -13,27 +13,20 @@
 #include <QTimer>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <xcb/xproto.h>
 
 #include "app/server_core.h"
-#include "app/tray_menu.h"
 #include "app/worker_runner.h"
 #include "picture/picture_ex.h"
 #include "picture/std_threads.h"
 #include "platform/linux/autorun_xdg.h"
 #include "platform/linux/spawn_program.h"
 #include "platform/linux/x11_desktop.h"
-#include "platform/process_port.h"
-#include "platform/program_folder.h"
 #include "platform/thread_priority.h"
 #include "common/resource_ids.h"
 #include "shell/linux/qt_picture.h"
@@ -282,7 +275,7 @@ class QtShell final : public ShellPort {
 
 }  // namespace
 
-int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
+int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBridge& signalBridge) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   ReapChildrenAutomatically();
@@ -298,11 +291,7 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
 
   QtShell shell;
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
-  ServerCore core(ServerPorts{parts.clock, parts.device, parts.input, parts.settingsSource, SystemProfileStorage(),
-                              parts.calibrationFile, shell, *desktop, SystemProgramFolder(), *autoRun,
-                              SystemProcess(), runner, parts.language,
-                              ProgramNames::Of(dialog_protocol::kLinuxPrograms, DefaultDevicePath()),
-                              parts.pathRules});
+  ServerCore core(ComposeServerPorts(parts, shell, *desktop, *autoRun, runner, nullptr));
   shell.Attach(core);
   std::unique_ptr<WindowMessageFilter> messages;
   if (QGuiApplication::platformName() == "xcb") {
@@ -311,32 +300,14 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
     app.installNativeEventFilter(messages.get());
   }
 
-  bool exitSent = false;
-  const auto exitRequested = [&] {
-    if (exitSent) return;
-    exitSent = true;
-    core.OnCommand(command_id::kExit);
-  };
   // The signals wake the UI thread through their descriptor; without one they are polled.
   QTimer signalPoll;
-  QObject::connect(&signalPoll, &QTimer::timeout, [&] {
-    if (parts.takeExitRequest()) exitRequested();
-    if (parts.takeReloadRequest()) core.OnReloadSettings();
-  });
+  QObject::connect(&signalPoll, &QTimer::timeout, [&] { signalBridge.DeliverFlags(core); });
   std::unique_ptr<QSocketNotifier> signalNotifier;
-  if (parts.signalFd >= 0) {
-    signalNotifier = std::make_unique<QSocketNotifier>(parts.signalFd, QSocketNotifier::Read);
+  if (signalBridge.fd() >= 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(signalBridge.fd(), QSocketNotifier::Read);
     signalNotifier->setEnabled(false);
-    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
-      signalfd_siginfo info{};
-      while (::read(parts.signalFd, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
-        if (info.ssi_signo == SIGHUP) {
-          core.OnReloadSettings();
-        } else {
-          exitRequested();
-        }
-      }
-    });
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] { signalBridge.DeliverFromFd(core); });
   }
   // The dialog's initialisation runs in the event loop, as it does inside the modal dialog's run.
   // A signal must work while the start-up's message box is open, too.
@@ -344,10 +315,7 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
     if (signalNotifier) {
       signalNotifier->setEnabled(true);
       // A signal its handler took before the program blocked it is still to be seen once.
-      QTimer::singleShot(0, [&] {
-        if (parts.takeExitRequest()) exitRequested();
-        if (parts.takeReloadRequest()) core.OnReloadSettings();
-      });
+      QTimer::singleShot(0, [&] { signalBridge.DeliverFlags(core); });
     } else {
       signalPoll.start(kSignalPollMs);
     }
