@@ -125,11 +125,7 @@ class ServerCore final : private ConnectionHooks,
   void OnClose();
 
   const Menu& menu() const { return menu_; }
-  bool autoRunEnabled() const { return autoRunEnabled_; }
   EngineShared& engine() { return engine_; }
-  ServerSettings& settings() { return settings_; }
-  CalibrationData& calibration() { return calibration_; }
-  BoardLink& link() { return link_; }
   PenWorker& worker() { return worker_; }
 
  private:
