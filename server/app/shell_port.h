@@ -96,6 +96,12 @@ constexpr std::optional<CalibrationAdjust> DecodeCalibrationAdjust(uintptr_t wPa
   return static_cast<CalibrationAdjust>(wParam);
 }
 
+// The screen notice's band along the bottom of the screen, in pixels.
+inline constexpr int32_t kScreenNoticeHeight = 30;
+// A context menu asked for from the keyboard opens this many pixels inside its window's top-left
+// corner (the about box's).
+inline constexpr int32_t kKeyboardMenuInset = 5;
+
 struct AboutBoxTexts {
   UiText info;          // the copyright line (control 1002)
   std::string version;  // the version line (control 1003)
@@ -141,8 +147,8 @@ class ShellPort {
   // hidden; false when the picture cannot be loaded.
   virtual bool StartHoldIndicatorAnimation() = 0;
 
-  // [UI] Red text centred on one line in (0, screenY - 30, screenX, screenY) of the whole screen,
-  // cut with an ellipsis; it stays until InvalidateAllWindows.
+  // [UI] Red text centred on one line in (0, screenY - kScreenNoticeHeight, screenX, screenY) of the
+  // whole screen, cut with an ellipsis; it stays until InvalidateAllWindows.
   virtual void ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) = 0;
   // [UI] Every window on the desktop repaints (without erasing).
   virtual void InvalidateAllWindows() = 0;

@@ -186,8 +186,9 @@ AboutBox::AboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) : builtI
 }
 
 void AboutBox::contextMenuEvent(QContextMenuEvent* event) {
-  // From the keyboard the menu opens 5 pixels inside the box's top-left corner.
-  const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : event->globalPos();
+  const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                        ? mapToGlobal(QPoint(kKeyboardMenuInset, kKeyboardMenuInset))
+                        : event->globalPos();
   QMenu menu(this);
   FillMenu(menu, builtInMenu_, [](uint32_t) {});  // a choice here does nothing
   menu.exec(at);
