@@ -95,11 +95,11 @@ class LoopLoggingShell : public LoggingShell, public EffectObserver {
   // One pass of the UI thread's loop.
   void RunDue(ServerCore& core) {
     const uint32_t now = clock_.GetTickCount();
-    for (const DialogTimerSpec& spec : kDialogTimers) {
-      Timer& t = timers_[DialogTimerIndex(spec.timer)];
+    for (const DialogTimerRow& row : kDialogTimers) {
+      Timer& t = timers_[DialogTimerIndex(row.timer)];
       if (!t.running || now - t.start < t.periodMs) continue;
       t.start += t.periodMs;
-      core.OnTimer(spec.timer);
+      core.OnTimer(row.timer);
     }
     if (paintDue_.exchange(false)) {
       NoCanvas canvas;

@@ -97,12 +97,12 @@ void ServerCore::OnInitDialog() {
 }
 
 void ServerCore::StartTimer(DialogTimer timer) {
-  ports_.shell.StartTimer(timer, DialogTimerSpecOf(timer).periodMs);
+  ports_.shell.StartTimer(timer, DialogTimerRowOf(timer).periodMs);
 }
 
 void ServerCore::OnTimer(DialogTimer timer) {
   if (ending_) return;
-  if (!DialogTimerSpecOf(timer).repeating) ports_.shell.StopTimer(timer);
+  if (!DialogTimerRowOf(timer).repeating) ports_.shell.StopTimer(timer);
   switch (timer) {
     case DialogTimer::Reconnect:
       if (engine_.runState == RunStateValue::NotConnected) connection_.ConnectBoard();
@@ -231,7 +231,7 @@ void ServerCore::JoinEndedWorker() {
 void ServerCore::EndDialog() {
   if (ending_) return;
   ending_ = true;
-  for (const DialogTimerSpec& spec : kDialogTimers) ports_.shell.StopTimer(spec.timer);
+  for (const DialogTimerRow& row : kDialogTimers) ports_.shell.StopTimer(row.timer);
   engine_.runState.RequestStop();
   ports_.runner.Join(kWorkerJoinBoundMs, [this](bool ended) {
     ports_.shell.DeleteTrayIcon();

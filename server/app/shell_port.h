@@ -29,14 +29,14 @@ enum class DialogTimer : uint8_t {
   NoticeRemoval = 4,
 };
 
-struct DialogTimerSpec {
+struct DialogTimerRow {
   DialogTimer timer;
   uint32_t periodMs;
   bool repeating;  // else the core stops it at its first expiry
 };
 
 // Every timer of the dialog, in the order of their ids.
-inline constexpr std::array<DialogTimerSpec, 4> kDialogTimers{{
+inline constexpr std::array<DialogTimerRow, 4> kDialogTimers{{
     {DialogTimer::Reconnect, 3000, true},
     {DialogTimer::MenuDismissal, 4000, false},
     {DialogTimer::ExitDelay, 500, false},
@@ -53,12 +53,12 @@ static_assert(DialogTimerIdsFollowRows(), "timer n stands in row n - 1");
 
 // The timer's row in kDialogTimers, for a shell that keeps one record per timer.
 constexpr std::size_t DialogTimerIndex(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
-constexpr const DialogTimerSpec& DialogTimerSpecOf(DialogTimer timer) { return kDialogTimers[DialogTimerIndex(timer)]; }
+constexpr const DialogTimerRow& DialogTimerRowOf(DialogTimer timer) { return kDialogTimers[DialogTimerIndex(timer)]; }
 
 // The timer a platform's timer id names, or nothing for an id that is not the dialog's.
 constexpr std::optional<DialogTimer> DialogTimerOfId(uintptr_t id) {
-  for (const DialogTimerSpec& spec : kDialogTimers) {
-    if (static_cast<uintptr_t>(spec.timer) == id) return spec.timer;
+  for (const DialogTimerRow& row : kDialogTimers) {
+    if (static_cast<uintptr_t>(row.timer) == id) return row.timer;
   }
   return std::nullopt;
 }

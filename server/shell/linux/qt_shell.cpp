@@ -110,8 +110,8 @@ class QtShell final : public ShellPort {
         }),
         picture_(picturePlatform_, threads_),
         calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); }, [this](KeyTransition key) { core_->OnKeyMessage(key); }) {
-    for (const DialogTimerSpec& spec : kDialogTimers) {
-      const DialogTimer timer = spec.timer;
+    for (const DialogTimerRow& row : kDialogTimers) {
+      const DialogTimer timer = row.timer;
       QObject::connect(&timers_[DialogTimerIndex(timer)], &QTimer::timeout, &context_,
                        [this, timer] { core_->OnTimer(timer); });
     }
