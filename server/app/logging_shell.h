@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -82,9 +83,9 @@ class LoopLoggingShell : public LoggingShell, public EffectObserver {
   LoopLoggingShell(EffectLog& log, Clock& clock, bool tips) : LoggingShell(log, tips), clock_(clock) {}
 
   void StartTimer(DialogTimer timer, uint32_t periodMs) override {
-    timers_[Slot(timer)] = Timer{true, clock_.GetTickCount(), periodMs};
+    timers_[DialogTimerIndex(timer)] = Timer{true, clock_.GetTickCount(), periodMs};
   }
-  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].running = false; }
+  void StopTimer(DialogTimer timer) override { timers_[DialogTimerIndex(timer)].running = false; }
   void EndDialog() override { ended_ = true; }
 
   void RunStateChanged(RunStateValue value) override { log_.State(value); }
@@ -94,11 +95,11 @@ class LoopLoggingShell : public LoggingShell, public EffectObserver {
   // One pass of the UI thread's loop.
   void RunDue(ServerCore& core) {
     const uint32_t now = clock_.GetTickCount();
-    for (std::size_t i = 0; i < kTimerCount; ++i) {
-      Timer& t = timers_[i];
+    for (const DialogTimerRow& row : kDialogTimers) {
+      Timer& t = timers_[DialogTimerIndex(row.timer)];
       if (!t.running || now - t.start < t.periodMs) continue;
       t.start += t.periodMs;
-      core.OnTimer(static_cast<DialogTimer>(i + 1));
+      core.OnTimer(row.timer);
     }
     if (paintDue_.exchange(false)) {
       NoCanvas canvas;
@@ -143,11 +144,9 @@ class LoopLoggingShell : public LoggingShell, public EffectObserver {
     void Circle(int32_t, int32_t, int32_t, int32_t) override {}
     void Text(int32_t, int32_t, const UiText&) override {}
   };
-  static constexpr std::size_t kTimerCount = 4;
-  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
 
   Clock& clock_;
-  Timer timers_[kTimerCount];
+  std::array<Timer, kDialogTimers.size()> timers_{};
   std::atomic<bool> paintDue_{false};
   std::function<void()> wake_;
   bool ended_ = false;

@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/tray_menu.h"
 #include "common/debug_log.h"
+#include "common/resource_ids.h"
 #include "settings/settings_loader.h"
 
 namespace qvx {
@@ -74,7 +75,7 @@ void ServerCore::OnInitDialog() {
   if (link_.IsConnected()) link_.Close();
   ports_.clock.Sleep(kStartupPauseMs);
   link_.Open();
-  ports_.shell.StartTimer(DialogTimer::Reconnect, kReconnectPeriodMs);
+  StartTimer(DialogTimer::Reconnect);
   ports_.clock.Sleep(kStartupPauseMs);
   calibrationStore_.Load(calibration_, settings_);
   // The injection state is cleared before the attempt rather than after it, so a worker the
@@ -85,29 +86,25 @@ void ServerCore::OnInitDialog() {
   }
 
   if (ports_.language.BuildLanguageMenu(LanguageSubmenu(menu_)) != command_id::kBuiltInLanguage) {
-    ports_.language.TranslateMenu(menu_, builtInMenu_, kTrayMenuResourceId);
+    ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
   }
   ports_.shell.StartHoldIndicatorAnimation();
 }
 
+void ServerCore::StartTimer(DialogTimer timer) {
+  ports_.shell.StartTimer(timer, DialogTimerRowOf(timer).periodMs);
+}
+
 void ServerCore::OnTimer(DialogTimer timer) {
   if (ending_) return;
+  if (!DialogTimerRowOf(timer).repeating) ports_.shell.StopTimer(timer);
   switch (timer) {
     case DialogTimer::Reconnect:
       if (engine_.runState == RunStateValue::NotConnected) connection_.ConnectBoard();
       break;
-    case DialogTimer::MenuDismissal:
-      ports_.shell.StopTimer(timer);
-      ports_.shell.ClosePopupMenu();
-      break;
-    case DialogTimer::ExitDelay:
-      ports_.shell.StopTimer(timer);
-      EndDialog();
-      break;
-    case DialogTimer::NoticeRemoval:
-      ports_.shell.StopTimer(timer);
-      ports_.shell.InvalidateAllWindows();
-      break;
+    case DialogTimer::MenuDismissal: ports_.shell.ClosePopupMenu(); break;
+    case DialogTimer::ExitDelay: EndDialog(); break;
+    case DialogTimer::NoticeRemoval: ports_.shell.InvalidateAllWindows(); break;
   }
 }
 
@@ -134,7 +131,7 @@ void ServerCore::OnTrayNotify(uintptr_t iconId, uint32_t mouseMessage) {
   if (mouseMessage != tray_message::kLeftButtonDoubleClick && mouseMessage != tray_message::kRightButtonUp) return;
   int32_t x = 0, y = 0;
   ports_.desktop.GetCursorPos(x, y);
-  ports_.shell.StartTimer(DialogTimer::MenuDismissal, kMenuDismissalMs);
+  StartTimer(DialogTimer::MenuDismissal);
   UpdateCheckMarks();  // what the opening menu's command-state updates do
   ports_.shell.ShowPopupMenu(TrayPopup(menu_), x, y);
 }
@@ -145,15 +142,14 @@ void ServerCore::OnReloadSettings() {
   ApplyDevicePath();
 }
 
-void ServerCore::OnCalibrationAdjust(uintptr_t action) {
+void ServerCore::OnCalibrationAdjust(CalibrationAdjust action) {
   constexpr double kNudge = 5.0;
   switch (action) {
-    case 0: StartCalibration(); break;
-    case 1: calibration_.OffsetY = calibration_.OffsetY - kNudge; break;
-    case 2: calibration_.OffsetY = calibration_.OffsetY + kNudge; break;
-    case 3: calibration_.OffsetX = calibration_.OffsetX - kNudge; break;
-    case 4: calibration_.OffsetX = calibration_.OffsetX + kNudge; break;
-    default: break;
+    case CalibrationAdjust::StartCalibration: StartCalibration(); break;
+    case CalibrationAdjust::NudgeUp: calibration_.OffsetY = calibration_.OffsetY - kNudge; break;
+    case CalibrationAdjust::NudgeDown: calibration_.OffsetY = calibration_.OffsetY + kNudge; break;
+    case CalibrationAdjust::NudgeLeft: calibration_.OffsetX = calibration_.OffsetX - kNudge; break;
+    case CalibrationAdjust::NudgeRight: calibration_.OffsetX = calibration_.OffsetX + kNudge; break;
   }
 }
 
@@ -194,16 +190,19 @@ void ServerCore::AddTrayIcon() {
   ports_.shell.AddTrayIcon(trayIcon_, trayTip_);
 }
 
-void ServerCore::SetTrayState(int state) {
+void ServerCore::SetTrayState(TrayState state) {
   // The lock keeps the record and the order of the platform's updates the same when both threads
   // change the state at once.
   std::lock_guard lock(trayMutex_);
-  if (state == 0) {
-    trayIcon_ = TrayIcon::Disconnected;
-    trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
-  } else if (state == 1) {
-    trayIcon_ = TrayIcon::Connected;
-    trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kConnectedTip));
+  switch (state) {
+    case TrayState::Disconnected:
+      trayIcon_ = TrayIcon::Disconnected;
+      trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
+      break;
+    case TrayState::Connected:
+      trayIcon_ = TrayIcon::Connected;
+      trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kConnectedTip));
+      break;
   }
   ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
@@ -227,10 +226,7 @@ void ServerCore::JoinEndedWorker() {
 void ServerCore::EndDialog() {
   if (ending_) return;
   ending_ = true;
-  for (DialogTimer timer : {DialogTimer::Reconnect, DialogTimer::MenuDismissal, DialogTimer::ExitDelay,
-                            DialogTimer::NoticeRemoval}) {
-    ports_.shell.StopTimer(timer);
-  }
+  for (const DialogTimerRow& row : kDialogTimers) ports_.shell.StopTimer(row.timer);
   engine_.runState.RequestStop();
   ports_.runner.Join(kWorkerJoinBoundMs, [this](bool ended) {
     ports_.shell.DeleteTrayIcon();
@@ -264,7 +260,7 @@ void ServerCore::ToggleRightClick() {
   const UiText notice = settings_.RightClickDisabled != 0 ? ports_.language.GetLangText(lang_text::kRightClickDisabled)
                                                           : ports_.language.GetLangText(lang_text::kRightClickEnabled);
   ports_.shell.ShowScreenNotice(notice, calibration_.ScreenX, calibration_.ScreenY);
-  ports_.shell.StartTimer(DialogTimer::NoticeRemoval, kNoticeMs);
+  StartTimer(DialogTimer::NoticeRemoval);
   SaveCalibration();
 }
 
@@ -315,7 +311,7 @@ void ServerCore::ChooseLanguage(uint32_t id) {
   const MenuItem* item = FindCommand(menu_, id);
   if (item == nullptr || item->checked) return;
   ports_.language.ApplyLanguage(menu_, id);
-  ports_.language.TranslateMenu(menu_, builtInMenu_, kTrayMenuResourceId);
+  ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
 }
 
 void ServerCore::ShowAbout() {
@@ -326,7 +322,7 @@ void ServerCore::ShowAbout() {
 
 void ServerCore::Exit() {
   engine_.runState.RequestStop();
-  ports_.shell.StartTimer(DialogTimer::ExitDelay, kExitDelayMs);
+  StartTimer(DialogTimer::ExitDelay);
   ports_.shell.StopTimer(DialogTimer::Reconnect);
   ports_.shell.StopTimer(DialogTimer::MenuDismissal);
 }

@@ -90,10 +90,6 @@ class ServerCore final : private ConnectionHooks,
                          private MessageBoxPort {
  public:
   static constexpr uint32_t kStartupPauseMs = 200;
-  static constexpr uint32_t kReconnectPeriodMs = 3000;
-  static constexpr uint32_t kMenuDismissalMs = 4000;
-  static constexpr uint32_t kExitDelayMs = 500;
-  static constexpr uint32_t kNoticeMs = 2000;
   // Longer than any transfer may take (100 ms, and a cancel bounded at 1000 ms) plus a shortcut
   // action's 50 ms: a worker told to stop has ended well within it.
   static constexpr uint32_t kWorkerJoinBoundMs = 3000;
@@ -116,8 +112,8 @@ class ServerCore final : private ConnectionHooks,
   // The tray icon's callback: the icon's id and the mouse message that happened on it.
   void OnTrayNotify(uintptr_t iconId, uint32_t mouseMessage);
   void OnReloadSettings();
-  // The calibration adjustment message: 0 calibrates, 1 to 4 nudge the map by 5 units.
-  void OnCalibrationAdjust(uintptr_t action);
+  // The calibration adjustment message, decoded by DecodeCalibrationAdjust.
+  void OnCalibrationAdjust(CalibrationAdjust action);
   // A key pressed or released in the dialog, consumed before dispatch: while a target is collected,
   // a key pressed cancels the calibration, and so does its release. A release alone, of a key
   // pressed before the calibration screen came up (the Return that chose Calibrate in the menu),
@@ -130,16 +126,12 @@ class ServerCore final : private ConnectionHooks,
   void OnClose();
 
   const Menu& menu() const { return menu_; }
-  bool autoRunEnabled() const { return autoRunEnabled_; }
   EngineShared& engine() { return engine_; }
-  ServerSettings& settings() { return settings_; }
-  CalibrationData& calibration() { return calibration_; }
-  BoardLink& link() { return link_; }
   PenWorker& worker() { return worker_; }
 
  private:
   // ConnectionHooks, WorkerEvents (SetTrayState and RequestPaint serve both).
-  void SetTrayState(int state) override;
+  void SetTrayState(TrayState state) override;
   void EnableCalibrateItem() override;
   void StartWorker() override { ports_.runner.Start(worker_); }
   void JoinEndedWorker() override;
@@ -163,6 +155,8 @@ class ServerCore final : private ConnectionHooks,
   // Every end of the modal run: the worker stopped and joined, the tray icon deleted.
   void EndDialog();
 
+  // The timer with its period from kDialogTimers.
+  void StartTimer(DialogTimer timer);
   void AddTrayIcon();
   void UpdateCheckMarks();
   void ApplyDevicePath();

@@ -8,24 +8,63 @@
 // none of them may wait for the UI thread, which may itself be waiting for the worker.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "calibration/calibration_procedure.h"
 #include "common/menu_model.h"
+#include "common/resource_ids.h"
 #include "common/ui_text.h"
 
 namespace qvx {
 
+// The dialog's timers; each value is also the timer's id on the platform.
 enum class DialogTimer : uint8_t {
-  Reconnect = 1,      // 3000 ms, repeating
-  MenuDismissal = 2,  // 4000 ms, one shot
-  ExitDelay = 3,      // 500 ms, one shot
-  NoticeRemoval = 4,  // 2000 ms, one shot
+  Reconnect = 1,
+  MenuDismissal = 2,
+  ExitDelay = 3,
+  NoticeRemoval = 4,
 };
 
+struct DialogTimerRow {
+  DialogTimer timer;
+  uint32_t periodMs;
+  bool repeating;  // else the core stops it at its first expiry
+};
+
+// Every timer of the dialog, in the order of their ids.
+inline constexpr std::array<DialogTimerRow, 4> kDialogTimers{{
+    {DialogTimer::Reconnect, 3000, true},
+    {DialogTimer::MenuDismissal, 4000, false},
+    {DialogTimer::ExitDelay, 500, false},
+    {DialogTimer::NoticeRemoval, 2000, false},
+}};
+
+constexpr bool DialogTimerIdsFollowRows() {
+  for (std::size_t i = 0; i < kDialogTimers.size(); ++i) {
+    if (static_cast<std::size_t>(kDialogTimers[i].timer) != i + 1) return false;
+  }
+  return true;
+}
+static_assert(DialogTimerIdsFollowRows(), "timer n stands in row n - 1");
+
+// The timer's row in kDialogTimers, for a shell that keeps one record per timer.
+constexpr std::size_t DialogTimerIndex(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
+constexpr const DialogTimerRow& DialogTimerRowOf(DialogTimer timer) { return kDialogTimers[DialogTimerIndex(timer)]; }
+
+// The timer a platform's timer id names, or nothing for an id that is not the dialog's.
+constexpr std::optional<DialogTimer> DialogTimerOfId(uintptr_t id) {
+  for (const DialogTimerRow& row : kDialogTimers) {
+    if (static_cast<uintptr_t>(row.timer) == id) return row.timer;
+  }
+  return std::nullopt;
+}
+
 // The tray icon's resource ids; the icon's own id in the tray is always kTrayIconId.
-enum class TrayIcon : uint16_t { Connected = 129, Disconnected = 130 };
+enum class TrayIcon : uint16_t { Connected = resources::kTrayConnectedIcon, Disconnected = resources::kTrayDisconnectedIcon };
 inline constexpr uintptr_t kTrayIconId = 129;
 
 // The mouse messages the tray reports for its icon.
@@ -41,6 +80,28 @@ inline constexpr uint32_t kRightButtonUp = 0x0205;
 // A key message that reaches the dialog.
 enum class KeyTransition : uint8_t { Down, Up };
 
+// The actions of the calibration adjustment message, by their number in its wParam: a calibration,
+// or a nudge of the map by 5 units.
+enum class CalibrationAdjust : uint8_t {
+  StartCalibration = 0,
+  NudgeUp = 1,  // OffsetY lowered
+  NudgeDown = 2,
+  NudgeLeft = 3,  // OffsetX lowered
+  NudgeRight = 4,
+};
+
+// The action a message's wParam asks for; nothing for any other number, which the dialog ignores.
+constexpr std::optional<CalibrationAdjust> DecodeCalibrationAdjust(uintptr_t wParam) {
+  if (wParam > static_cast<uintptr_t>(CalibrationAdjust::NudgeRight)) return std::nullopt;
+  return static_cast<CalibrationAdjust>(wParam);
+}
+
+// The screen notice's band along the bottom of the screen, in pixels.
+inline constexpr int32_t kScreenNoticeHeight = 30;
+// A context menu asked for from the keyboard opens this many pixels inside its window's top-left
+// corner (the about box's).
+inline constexpr int32_t kKeyboardMenuInset = 5;
+
 struct AboutBoxTexts {
   UiText info;          // the copyright line (control 1002)
   std::string version;  // the version line (control 1003)
@@ -50,8 +111,9 @@ class ShellPort {
  public:
   virtual ~ShellPort() = default;
 
-  // [UI] From now on ServerCore::OnTimer(timer) every periodMs until stopped; starting a running
-  // timer starts its period again. The core stops its one-shot timers itself.
+  // [UI] From now on ServerCore::OnTimer(timer) every periodMs (its period in kDialogTimers) until
+  // stopped; starting a running timer starts its period again. The core stops its one-shot timers
+  // itself.
   virtual void StartTimer(DialogTimer timer, uint32_t periodMs) = 0;
   virtual void StopTimer(DialogTimer timer) = 0;
 
@@ -85,8 +147,8 @@ class ShellPort {
   // hidden; false when the picture cannot be loaded.
   virtual bool StartHoldIndicatorAnimation() = 0;
 
-  // [UI] Red text centred on one line in (0, screenY - 30, screenX, screenY) of the whole screen,
-  // cut with an ellipsis; it stays until InvalidateAllWindows.
+  // [UI] Red text centred on one line in (0, screenY - kScreenNoticeHeight, screenX, screenY) of the
+  // whole screen, cut with an ellipsis; it stays until InvalidateAllWindows.
   virtual void ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) = 0;
   // [UI] Every window on the desktop repaints (without erasing).
   virtual void InvalidateAllWindows() = 0;

@@ -6,24 +6,23 @@
 #include <cstdint>
 
 #include "common/menu_model.h"
+#include "common/resource_ids.h"
 
 namespace qvx {
 
 namespace command_id {
-inline constexpr uint32_t kSetting = 32768;
-inline constexpr uint32_t kRightClick = 32769;  // "Disable Right_Click"
-inline constexpr uint32_t kHideMouse = 32770;   // no item: only other programs send it
-inline constexpr uint32_t kAbout = 32771;
-inline constexpr uint32_t kAutoRun = 32772;
-inline constexpr uint32_t kCalibrate = 32773;
-inline constexpr uint32_t kExit = 32774;
-inline constexpr uint32_t kBuiltInLanguage = 32775;  // "默认"; language files follow up to 32824
-inline constexpr uint32_t kLastLanguage = 32824;
+inline constexpr uint32_t kSetting = IDM_SETTING;
+inline constexpr uint32_t kRightClick = IDM_RIGHT_CLICK;  // "Disable Right_Click"
+inline constexpr uint32_t kHideMouse = IDM_HIDE_MOUSE;    // no item: only other programs send it
+inline constexpr uint32_t kAbout = IDM_ABOUT;
+inline constexpr uint32_t kAutoRun = IDM_AUTORUN;
+inline constexpr uint32_t kCalibrate = IDM_CALIBRATE;
+inline constexpr uint32_t kExit = IDM_EXIT;
+inline constexpr uint32_t kBuiltInLanguage = IDM_BUILTIN_LANGUAGE;  // "默认"; language files follow
+inline constexpr uint32_t kLastLanguage = IDM_LAST_LANGUAGE;
 
 inline constexpr bool IsLanguage(uint32_t id) { return id >= kBuiltInLanguage && id <= kLastLanguage; }
 }  // namespace command_id
-
-inline constexpr uint32_t kTrayMenuResourceId = 128;
 
 // The whole menu 128.
 Menu BuiltInTrayMenu();

@@ -71,7 +71,7 @@ bool BoardConnection::ConnectBoard() {
   if (runState_ != RunStateValue::NotConnected) return false;
   if (startWhiteboard_ == 0) return false;
   hooks_.JoinEndedWorker();
-  hooks_.SetTrayState(0);
+  hooks_.SetTrayState(TrayState::Disconnected);
   if (link_.IsConnected()) {
     link_.Close();
     clock_.Sleep(kRetryPauseMs);
@@ -103,7 +103,7 @@ bool BoardConnection::ConnectBoard() {
   runState_.Store(RunStateValue::Running);
   hooks_.EnableCalibrateItem();
   hooks_.StartWorker();
-  hooks_.SetTrayState(1);
+  hooks_.SetTrayState(TrayState::Connected);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "board/wire_format.h"
 #include "common/shared_value.h"
 #include "common/run_state.h"
+#include "common/tray_state.h"
 #include "platform/clock.h"
 
 namespace qvx {
@@ -19,7 +20,7 @@ namespace qvx {
 class ConnectionHooks {
  public:
   virtual ~ConnectionHooks() = default;
-  virtual void SetTrayState(int state) = 0;  // 0 disconnected, 1 connected
+  virtual void SetTrayState(TrayState state) = 0;
   virtual void EnableCalibrateItem() = 0;
   virtual void StartWorker() = 0;            // at the platform's highest thread priority
   // Waits for the worker that has ended (RunState 0) to be gone, so its last read is over before the

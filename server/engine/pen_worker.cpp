@@ -42,7 +42,7 @@ const char* PenWorker::NameOf(ClickPhase phase) {
 }
 
 bool PenWorker::Start() {
-  c_.events.SetTrayState(1);
+  c_.events.SetTrayState(TrayState::Connected);
   c_.collector.Reset();
   s_.prevX = s_.prevY = s_.prevSize = 0.0;
   c_.clock.Sleep(kStartPauseMs);
@@ -76,7 +76,7 @@ void PenWorker::Finish() {
   // A board lost in the middle of a contact must not leave the button held on the desktop.
   if (ButtonDown()) ReleaseSequence(ReleaseCause::PenTakenAway);
   c_.shared.runState.Store(RunStateValue::NotConnected);
-  c_.events.SetTrayState(0);
+  c_.events.SetTrayState(TrayState::Disconnected);
 }
 
 void PenWorker::CalibrationIteration() {

@@ -2,13 +2,14 @@
 // made on the worker's thread; the core turns them into the shell's drawing on the UI thread.
 #pragma once
 
+#include "common/tray_state.h"
+
 namespace qvx {
 
 class WorkerEvents {
  public:
   virtual ~WorkerEvents() = default;
-  // 0 disconnected, 1 connected.
-  virtual void SetTrayState(int state) = 0;
+  virtual void SetTrayState(TrayState state) = 0;
   // The hold indicator or a calibration step changed: the dialog repaints on its own thread.
   virtual void RequestPaint() = 0;
   // Hides the dialog without waiting on the UI thread (which may be waiting for the worker).

@@ -48,7 +48,7 @@ class FuzzPort final : public qvx::DevicePort {
 
 class NoHooks final : public qvx::ConnectionHooks {
  public:
-  void SetTrayState(int) override {}
+  void SetTrayState(TrayState) override {}
   void EnableCalibrateItem() override {}
   void StartWorker() override {}
   void JoinEndedWorker() override {}

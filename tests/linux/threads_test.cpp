@@ -118,7 +118,7 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
       {1500, [&] { core.OnCommand(command_id::kAbout); }},
       {1700, [&] { core.OnCommand(command_id::kCalibrate); }},
       {1900, [&] { core.OnKeyMessage(KeyTransition::Down); }},
-      {2100, [&] { core.OnCalibrationAdjust(2); }},
+      {2100, [&] { core.OnCalibrationAdjust(CalibrationAdjust::NudgeDown); }},
       {2300, [&] { core.OnCommand(command_id::kRightClick); }},
       {2400, [&] { core.OnCommand(command_id::kHideMouse); }},
       {6800, [&] { core.OnCommand(command_id::kCalibrate); }},

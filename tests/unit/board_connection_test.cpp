@@ -13,7 +13,9 @@ namespace {
 
 class RecordingHooks final : public ConnectionHooks {
  public:
-  void SetTrayState(int state) override { calls.push_back("tray " + std::to_string(state)); }
+  void SetTrayState(TrayState state) override {
+    calls.push_back("tray " + std::to_string(static_cast<int>(state)));
+  }
   void EnableCalibrateItem() override { calls.push_back("calibrate on"); }
   void StartWorker() override { calls.push_back("worker"); }
   void JoinEndedWorker() override { calls.push_back("join"); }

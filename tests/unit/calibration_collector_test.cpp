@@ -37,7 +37,7 @@ class FailingDevice final : public DevicePort {
 
 class CountingEvents final : public WorkerEvents, public ShortcutSink {
  public:
-  void SetTrayState(int) override {}
+  void SetTrayState(TrayState) override {}
   void RequestPaint() override { ++paints; }
   void HideDialog() override { ++hides; }
   void SaveCalibration() override { ++saves; }

@@ -11,7 +11,7 @@
 
 #include "picture/gif_blocks.h"
 #include "picture/picture_ex.h"
-#include "resources/resource_ids.h"
+#include "common/resource_ids.h"
 #include "unit/gif_fixture.h"
 #include "unit/picture_fakes.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "resource_ids.h"
+#include "common/resource_ids.h"
 
 namespace qvx {
 namespace {

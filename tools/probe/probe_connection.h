@@ -14,7 +14,7 @@ namespace qvx::probe {
 // The probe runs no worker and shows no tray: the connection's hooks have nothing to do.
 class ProbeHooks final : public ConnectionHooks {
  public:
-  void SetTrayState(int) override {}
+  void SetTrayState(TrayState) override {}
   void EnableCalibrateItem() override {}
   void StartWorker() override {}
   void JoinEndedWorker() override {}

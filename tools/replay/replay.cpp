@@ -1,5 +1,6 @@
 #include "replay.h"
 
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -127,7 +128,7 @@ class Replay final : public LoggingShell, public EffectObserver {
     ScheduleTimer(timer, clock_.elapsed() + periodMs, periodMs);
   }
   void StopTimer(DialogTimer timer) override {
-    std::optional<uint64_t>& slot = timers_[Slot(timer)];
+    std::optional<uint64_t>& slot = timers_[DialogTimerIndex(timer)];
     if (slot) scheduler_.Cancel(*slot);
     slot.reset();
   }
@@ -147,10 +148,8 @@ class Replay final : public LoggingShell, public EffectObserver {
  private:
   static constexpr PathRules kPathRules{'/', 259};  // the Windows program's paths
 
-  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
-
   void ScheduleTimer(DialogTimer timer, int64_t at, uint32_t periodMs) {
-    timers_[Slot(timer)] = scheduler_.Schedule(at, [this, timer, at, periodMs] {
+    timers_[DialogTimerIndex(timer)] = scheduler_.Schedule(at, [this, timer, at, periodMs] {
       ScheduleTimer(timer, at + periodMs, periodMs);  // repeats until the core stops it
       core_.OnTimer(timer);
     });
@@ -229,7 +228,11 @@ class Replay final : public LoggingShell, public EffectObserver {
         }
         break;
       case sim::UiKind::MessageReload: core_.OnReloadSettings(); break;
-      case sim::UiKind::MessageAdjust: core_.OnCalibrationAdjust(ui.adjust); break;
+      case sim::UiKind::MessageAdjust:
+        if (const std::optional<CalibrationAdjust> action = DecodeCalibrationAdjust(ui.adjust)) {
+          core_.OnCalibrationAdjust(*action);
+        }
+        break;
       case sim::UiKind::KeyPress:
         core_.OnKeyMessage(KeyTransition::Down);
         core_.OnKeyMessage(KeyTransition::Up);
@@ -262,7 +265,7 @@ class Replay final : public LoggingShell, public EffectObserver {
   CalibrationFilePlace calibrationFile_;
   ServerApplication application_;
   ServerCore core_;
-  std::optional<uint64_t> timers_[4];
+  std::array<std::optional<uint64_t>, kDialogTimers.size()> timers_;
   bool exitAsked_ = false;
   bool dialogEnded_ = false;
 };

@@ -32,6 +32,16 @@ inline std::wstring ToWide(const UiText& text) {
   return wide;
 }
 
+// Calls `ansi(const char*, int length)` with the text as it is when it is for the "A" calls, else
+// `wide(const wchar_t*, int length)` with its UTF-16 form; returns what the call returned. The one
+// place that picks the "A" or the "W" form of a call that draws or sets a text.
+template <typename AnsiCall, typename WideCall>
+auto CallWithText(const UiText& text, AnsiCall ansi, WideCall wide) {
+  if (IsAnsi(text)) return ansi(text.bytes.c_str(), static_cast<int>(text.bytes.size()));
+  const std::wstring converted = ToWide(text);
+  return wide(converted.c_str(), static_cast<int>(converted.size()));
+}
+
 // The text in the system code page, for the calls that exist only as "A" (the tray tip); a
 // character the code page lacks becomes its default character.
 inline std::string ToAnsi(const UiText& text) {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QPainter>
 
-#include "resources/resource_ids.h"
+#include "common/resource_ids.h"
 
 namespace qvx {
 namespace {

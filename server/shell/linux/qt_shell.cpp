@@ -13,28 +13,22 @@
 #include <QTimer>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-
-#include <sys/signalfd.h>
-#include <unistd.h>
+#include <optional>
 
 #include <xcb/xproto.h>
 
 #include "app/server_core.h"
-#include "app/tray_menu.h"
 #include "app/worker_runner.h"
 #include "picture/picture_ex.h"
 #include "picture/std_threads.h"
 #include "platform/linux/autorun_xdg.h"
 #include "platform/linux/spawn_program.h"
 #include "platform/linux/x11_desktop.h"
-#include "platform/process_port.h"
-#include "platform/program_folder.h"
 #include "platform/thread_priority.h"
-#include "resources/resource_ids.h"
+#include "common/resource_ids.h"
 #include "shell/linux/qt_picture.h"
 #include "shell/linux/qt_widgets.h"
 
@@ -87,7 +81,9 @@ class WindowMessageFilter final : public QAbstractNativeEventFilter {
     if (client->type == reload_) {
       core_.OnReloadSettings();
     } else if (client->type == adjust_) {
-      core_.OnCalibrationAdjust(value);
+      if (const std::optional<CalibrationAdjust> action = DecodeCalibrationAdjust(value)) {
+        core_.OnCalibrationAdjust(*action);
+      }
     } else if (client->type == command_) {
       core_.OnCommand(value & 0xFFFF);
     } else {
@@ -114,9 +110,10 @@ class QtShell final : public ShellPort {
         }),
         picture_(picturePlatform_, threads_),
         calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); }, [this](KeyTransition key) { core_->OnKeyMessage(key); }) {
-    for (std::size_t i = 0; i < timers_.size(); ++i) {
-      QObject::connect(&timers_[i], &QTimer::timeout, &context_,
-                       [this, i] { core_->OnTimer(static_cast<DialogTimer>(i + 1)); });
+    for (const DialogTimerRow& row : kDialogTimers) {
+      const DialogTimer timer = row.timer;
+      QObject::connect(&timers_[DialogTimerIndex(timer)], &QTimer::timeout, &context_,
+                       [this, timer] { core_->OnTimer(timer); });
     }
     QObject::connect(&tray_, &QSystemTrayIcon::activated, &context_, [this](QSystemTrayIcon::ActivationReason r) {
       if (r == QSystemTrayIcon::DoubleClick) core_->OnTrayNotify(kTrayIconId, tray_message::kLeftButtonDoubleClick);
@@ -137,9 +134,9 @@ class QtShell final : public ShellPort {
   void PostFirstPaint() { RequestPaint(); }
 
   void StartTimer(DialogTimer timer, uint32_t periodMs) override {
-    timers_[Slot(timer)].start(static_cast<int>(periodMs));
+    timers_[DialogTimerIndex(timer)].start(static_cast<int>(periodMs));
   }
-  void StopTimer(DialogTimer timer) override { timers_[Slot(timer)].stop(); }
+  void StopTimer(DialogTimer timer) override { timers_[DialogTimerIndex(timer)].stop(); }
 
   void AddTrayIcon(TrayIcon icon, const UiText& tip) override {
     SetTray(icon, ToQString(tip));
@@ -227,8 +224,6 @@ class QtShell final : public ShellPort {
   }
 
  private:
-  static std::size_t Slot(DialogTimer timer) { return static_cast<std::size_t>(timer) - 1; }
-
   // Runs `f` on the UI thread once it is free; safe from any thread, and never waits.
   template <typename F>
   void Post(F f) {
@@ -266,7 +261,7 @@ class QtShell final : public ShellPort {
 
   QObject context_;  // the UI thread's receiver of posted calls
   ServerCore* core_ = nullptr;
-  std::array<QTimer, 4> timers_;
+  std::array<QTimer, kDialogTimers.size()> timers_;
   QSystemTrayIcon tray_;
   QPointer<QMenu> menu_;
   HoldIndicatorWindow indicator_;
@@ -280,7 +275,7 @@ class QtShell final : public ShellPort {
 
 }  // namespace
 
-int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
+int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBridge& signalBridge) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   ReapChildrenAutomatically();
@@ -296,11 +291,7 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
 
   QtShell shell;
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
-  ServerCore core(ServerPorts{parts.clock, parts.device, parts.input, parts.settingsSource, SystemProfileStorage(),
-                              parts.calibrationFile, shell, *desktop, SystemProgramFolder(), *autoRun,
-                              SystemProcess(), runner, parts.language,
-                              ProgramNames::Of(dialog_protocol::kLinuxPrograms, DefaultDevicePath()),
-                              parts.pathRules});
+  ServerCore core(ComposeServerPorts(parts, shell, *desktop, *autoRun, runner, nullptr));
   shell.Attach(core);
   std::unique_ptr<WindowMessageFilter> messages;
   if (QGuiApplication::platformName() == "xcb") {
@@ -309,32 +300,14 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
     app.installNativeEventFilter(messages.get());
   }
 
-  bool exitSent = false;
-  const auto exitRequested = [&] {
-    if (exitSent) return;
-    exitSent = true;
-    core.OnCommand(command_id::kExit);
-  };
   // The signals wake the UI thread through their descriptor; without one they are polled.
   QTimer signalPoll;
-  QObject::connect(&signalPoll, &QTimer::timeout, [&] {
-    if (parts.takeExitRequest()) exitRequested();
-    if (parts.takeReloadRequest()) core.OnReloadSettings();
-  });
+  QObject::connect(&signalPoll, &QTimer::timeout, [&] { signalBridge.DeliverFlags(core); });
   std::unique_ptr<QSocketNotifier> signalNotifier;
-  if (parts.signalFd >= 0) {
-    signalNotifier = std::make_unique<QSocketNotifier>(parts.signalFd, QSocketNotifier::Read);
+  if (signalBridge.fd() >= 0) {
+    signalNotifier = std::make_unique<QSocketNotifier>(signalBridge.fd(), QSocketNotifier::Read);
     signalNotifier->setEnabled(false);
-    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
-      signalfd_siginfo info{};
-      while (::read(parts.signalFd, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
-        if (info.ssi_signo == SIGHUP) {
-          core.OnReloadSettings();
-        } else {
-          exitRequested();
-        }
-      }
-    });
+    QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] { signalBridge.DeliverFromFd(core); });
   }
   // The dialog's initialisation runs in the event loop, as it does inside the modal dialog's run.
   // A signal must work while the start-up's message box is open, too.
@@ -342,10 +315,7 @@ int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts) {
     if (signalNotifier) {
       signalNotifier->setEnabled(true);
       // A signal its handler took before the program blocked it is still to be seen once.
-      QTimer::singleShot(0, [&] {
-        if (parts.takeExitRequest()) exitRequested();
-        if (parts.takeReloadRequest()) core.OnReloadSettings();
-      });
+      QTimer::singleShot(0, [&] { signalBridge.DeliverFlags(core); });
     } else {
       signalPoll.start(kSignalPollMs);
     }

@@ -3,37 +3,13 @@
 // notice, hold indicator, calibration display) and forwards the toolkit's events to the core.
 #pragma once
 
-#include <functional>
-#include <string>
-
-#include "calibration/calibration_store.h"
-#include "platform/clock.h"
-#include "platform/device_port.h"
-#include "platform/input_port.h"
-#include "platform/profile_storage.h"
-#include "settings/language_pack.h"
-#include "platform/settings_source.h"
+#include "shell/linux/server_parts.h"
+#include "shell/linux/signal_bridge.h"
 
 namespace qvx {
 
-struct DesktopServerParts {
-  Clock& clock;
-  DevicePort& device;
-  InputPort& input;
-  SettingsSource& settingsSource;
-  LanguagePack& language;  // chosen by the application's start-up
-  CalibrationFilePlace calibrationFile;
-  PathRules pathRules;
-  // Polled on the UI thread: an Exit asked for by a signal, and a reload asked for by SIGHUP; only
-  // when there is no signalFd.
-  std::function<bool()> takeExitRequest;
-  std::function<bool()> takeReloadRequest;
-  // A non-blocking signalfd for SIGINT and SIGTERM (Exit) and SIGHUP (reload), which every thread
-  // blocks, read on the UI thread when it becomes readable; -1 when none could be made.
-  int signalFd = -1;
-};
-
-// Runs the dialog until it ends; the program's exit status.
-int RunDesktopServer(int& argc, char** argv, DesktopServerParts parts);
+// Runs the dialog until it ends; the program's exit status. The signals come through the bridge's
+// descriptor when it has one (opened before the toolkit starts a thread), else its flags are polled.
+int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBridge& signalBridge);
 
 }  // namespace qvx

@@ -13,7 +13,7 @@
 
 #include "common/dialog_protocol.h"
 #include "platform/linux/text_decoding.h"
-#include "resources/resource_ids.h"
+#include "common/resource_ids.h"
 #include "shell/linux/qt_picture.h"
 
 namespace qvx {
@@ -186,8 +186,9 @@ AboutBox::AboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) : builtI
 }
 
 void AboutBox::contextMenuEvent(QContextMenuEvent* event) {
-  // From the keyboard the menu opens 5 pixels inside the box's top-left corner.
-  const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5)) : event->globalPos();
+  const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                        ? mapToGlobal(QPoint(kKeyboardMenuInset, kKeyboardMenuInset))
+                        : event->globalPos();
   QMenu menu(this);
   FillMenu(menu, builtInMenu_, [](uint32_t) {});  // a choice here does nothing
   menu.exec(at);

@@ -57,7 +57,7 @@ class CalibrationWindow final : public QWidget {
 
 class NoticeWindow final : public QWidget {
  public:
-  static constexpr int kHeight = 30;
+  static constexpr int kHeight = kScreenNoticeHeight;
   NoticeWindow();
   void ShowText(const QString& text, int screenWidth, int screenHeight);
 

@@ -4,8 +4,9 @@ namespace qvx::win32 {
 namespace {
 
 bool AppendText(HMENU menu, UINT flags, UINT_PTR id, const UiText& text) {
-  if (IsAnsi(text)) return ::AppendMenuA(menu, flags | MF_STRING, id, text.bytes.c_str()) != FALSE;
-  return ::AppendMenuW(menu, flags | MF_STRING, id, ToWide(text).c_str()) != FALSE;
+  return CallWithText(
+             text, [&](const char* ansi, int) { return ::AppendMenuA(menu, flags | MF_STRING, id, ansi); },
+             [&](const wchar_t* wide, int) { return ::AppendMenuW(menu, flags | MF_STRING, id, wide); }) != FALSE;
 }
 
 bool Fill(HMENU menu, const Menu& items) {

@@ -2,10 +2,11 @@
 
 #include <windowsx.h>
 
+#include <optional>
 #include <string>
 
 #include "shell/win32/menu_render.h"
-#include "resource_ids.h"
+#include "common/resource_ids.h"
 
 namespace qvx::win32 {
 namespace {
@@ -13,24 +14,27 @@ namespace {
 constexpr LONG kCaptionMask = static_cast<LONG>(0xFF3FFFFF);  // clears WS_BORDER and WS_DLGFRAME
 constexpr BYTE kOpaque = 255;
 
+// The calibration screen: white strokes and text on black.
+constexpr int kCalibrationPenWidth = 2;
+constexpr COLORREF kCalibrationInk = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kCalibrationField = RGB(0, 0, 0);
+constexpr COLORREF kNoticeColour = RGB(0xFF, 0, 0);
+
 // The shell whose dialog the message filter watches: a hook procedure has no data of its own, and
 // the process has one main dialog.
 Win32Shell* g_filterShell = nullptr;
 
 void SetText(HWND window, int control, const UiText& text) {
-  if (IsAnsi(text)) {
-    ::SetDlgItemTextA(window, control, text.bytes.c_str());
-  } else {
-    ::SetDlgItemTextW(window, control, ToWide(text).c_str());
-  }
+  CallWithText(
+      text, [&](const char* ansi, int) { return ::SetDlgItemTextA(window, control, ansi); },
+      [&](const wchar_t* wide, int) { return ::SetDlgItemTextW(window, control, wide); });
 }
 
-// The calibration screen on the dialog's device context: a black field, a white pen 2 pixels wide,
-// white text on black.
+// The calibration screen on the dialog's device context.
 class GdiCalibrationCanvas final : public CalibrationCanvas {
  public:
   explicit GdiCalibrationCanvas(HWND window)
-      : window_(window), dc_(::GetDC(window)), pen_(::CreatePen(PS_SOLID, 2, RGB(255, 255, 255))) {
+      : window_(window), dc_(::GetDC(window)), pen_(::CreatePen(PS_SOLID, kCalibrationPenWidth, kCalibrationInk)) {
     if (dc_ != nullptr && pen_ != nullptr) previousPen_ = ::SelectObject(dc_, pen_);
   }
   ~GdiCalibrationCanvas() override {
@@ -45,7 +49,7 @@ class GdiCalibrationCanvas final : public CalibrationCanvas {
 
   void FillBlack(int32_t width, int32_t height) override {
     if (dc_ == nullptr) return;
-    ::SetBkColor(dc_, RGB(0, 0, 0));
+    ::SetBkColor(dc_, kCalibrationField);
     const RECT field{0, 0, width, height};
     ::ExtTextOutA(dc_, 0, 0, ETO_OPAQUE, &field, nullptr, 0, nullptr);
   }
@@ -62,15 +66,12 @@ class GdiCalibrationCanvas final : public CalibrationCanvas {
   }
   void Text(int32_t x, int32_t y, const UiText& text) override {
     if (dc_ == nullptr) return;
-    ::SetTextColor(dc_, RGB(255, 255, 255));
-    ::SetBkColor(dc_, RGB(0, 0, 0));
+    ::SetTextColor(dc_, kCalibrationInk);
+    ::SetBkColor(dc_, kCalibrationField);
     ::SetBkMode(dc_, OPAQUE);
-    if (IsAnsi(text)) {
-      ::TextOutA(dc_, x, y, text.bytes.c_str(), static_cast<int>(text.bytes.size()));
-    } else {
-      const std::wstring wide = ToWide(text);
-      ::TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
-    }
+    CallWithText(
+        text, [&](const char* ansi, int length) { return ::TextOutA(dc_, x, y, ansi, length); },
+        [&](const wchar_t* wide, int length) { return ::TextOutW(dc_, x, y, wide, length); });
   }
 
  private:
@@ -103,8 +104,8 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
         ::GetClientRect(box, &client);
         point = POINT{client.left, client.top};
         ::ClientToScreen(box, &point);
-        point.x += 5;
-        point.y += 5;
+        point.x += kKeyboardMenuInset;
+        point.y += kKeyboardMenuInset;
       }
       HWND owner = box;
       while ((::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD) != 0) owner = ::GetParent(owner);
@@ -186,9 +187,7 @@ INT_PTR Win32Shell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(appIcon_);
     case WM_TIMER:
-      if (wParam >= static_cast<WPARAM>(DialogTimer::Reconnect) && wParam <= static_cast<WPARAM>(DialogTimer::NoticeRemoval)) {
-        core_->OnTimer(static_cast<DialogTimer>(wParam));
-      }
+      if (const std::optional<DialogTimer> timer = DialogTimerOfId(wParam)) core_->OnTimer(*timer);
       return TRUE;
     case WM_COMMAND:
       core_->OnCommand(LOWORD(wParam));
@@ -202,7 +201,9 @@ INT_PTR Win32Shell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
       return TRUE;
     case kCalibrationAdjustMessage:
-      core_->OnCalibrationAdjust(wParam);
+      if (const std::optional<CalibrationAdjust> action = DecodeCalibrationAdjust(wParam)) {
+        core_->OnCalibrationAdjust(*action);
+      }
       ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
       return TRUE;
     case WM_CLOSE:
@@ -409,26 +410,23 @@ bool Win32Shell::StartHoldIndicatorAnimation() {
 void Win32Shell::ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) {
   const HDC screen = ::GetDC(nullptr);
   if (screen == nullptr) return;
-  ::SetTextColor(screen, RGB(0xFF, 0, 0));
-  RECT area{0, screenY - 30, screenX, screenY};
+  ::SetTextColor(screen, kNoticeColour);
+  RECT area{0, screenY - kScreenNoticeHeight, screenX, screenY};
   constexpr UINT kFormat = DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
-  if (IsAnsi(text)) {
-    ::DrawTextA(screen, text.bytes.c_str(), static_cast<int>(text.bytes.size()), &area, kFormat);
-  } else {
-    const std::wstring wide = ToWide(text);
-    ::DrawTextW(screen, wide.c_str(), static_cast<int>(wide.size()), &area, kFormat);
-  }
+  CallWithText(
+      text, [&](const char* ansi, int length) { return ::DrawTextA(screen, ansi, length, &area, kFormat); },
+      [&](const wchar_t* wide, int length) { return ::DrawTextW(screen, wide, length, &area, kFormat); });
   ::ReleaseDC(nullptr, screen);
 }
 
 void Win32Shell::InvalidateAllWindows() { ::InvalidateRect(nullptr, nullptr, FALSE); }
 
 void Win32Shell::ShowMessageBox(const UiText& text) {
-  if (IsAnsi(text)) {
-    ::MessageBoxA(dialog_, text.bytes.c_str(), kMessageBoxCaption, MB_OK);
-  } else {
-    ::MessageBoxW(dialog_, ToWide(text).c_str(), L"Server", MB_OK);
-  }
+  CallWithText(
+      text, [&](const char* ansi, int) { return ::MessageBoxA(dialog_, ansi, kMessageBoxCaption, MB_OK); },
+      [&](const wchar_t* wide, int) {
+        return ::MessageBoxW(dialog_, wide, ToWide(UiText(kMessageBoxCaption)).c_str(), MB_OK);
+      });
 }
 
 void Win32Shell::ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) {
