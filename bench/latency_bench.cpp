@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -163,9 +164,8 @@ Quantiles Of(std::vector<int64_t> ns) {
 }
 
 int Run(int count, int rate) {
-  char dirTemplate[] = "/tmp/qvx-latency-XXXXXX";
-  if (::mkdtemp(dirTemplate) == nullptr) return 1;
-  const std::string dir = dirTemplate;
+  std::string dir = (std::filesystem::temp_directory_path() / "qvx-latency-XXXXXX").string();
+  if (::mkdtemp(dir.data()) == nullptr) return 1;
   const std::string socketPath = dir + "/board.sock";
   const int listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};

@@ -35,9 +35,10 @@ echo "=== windows ==="
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 # Wine now and then fails to start one of many programs started at once on a fresh prefix, before
-# the program runs at all: a test is run a second time after a failure, and one that fails twice
-# fails the run.
-ctest --preset windows -j "$jobs" --repeat until-pass:2
+# the program runs at all: such a test, and only such, runs a second time, and is named if it then
+# passes; any other failure, or a second one, fails the run.
+. tests/support/wine_retry.sh
+ctest_with_wine_retry build/windows/Testing/Temporary --preset windows -j "$jobs"
 WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
 
 echo "=== fuzz ==="

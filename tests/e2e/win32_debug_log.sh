@@ -1,43 +1,37 @@
 #!/bin/sh
-# QVX_Server.exe's debug log under Wine and xvfb-run: with QVX_LOG=debug the program, which has no
-# command line, appends the log to "Velmora Files\qvx_debug.log" in the documents folder: its start
-# line with the version, the connection's steps and replies, the RunState change and a tap's
-# injected events, each after its time in ms.
+# QVX_Server.exe's debug log under Wine, on an X server of its own: with QVX_LOG=debug the program,
+# which has no command line, appends the log to "Velmora Files\qvx_debug.log" in the documents
+# folder: its start line with the version, the connection's steps and replies, the RunState change
+# and a tap's injected events, each after its time in ms.
 # usage: win32_debug_log.sh BUILD_DIR SCRIPT VERSION (absolute paths)
 # Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
 set -eu
 build=$1 script=$2 version=$3
-if [ -z "${QVX_E2E_DISPLAY:-}" ]; then
-  for tool in xvfb-run wine wineserver; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env QVX_E2E_DISPLAY=1 sh "$0" "$@"
-fi
+for tool in Xvfb wine wineserver; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+done
 server="$build/server/shell/win32/QVX_Server.exe"
 boardsim="$build/tools/boardsim/qvx_boardsim.exe"
 helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
 
+. "$(dirname "$0")/../support/desktop.sh"
+. "$(dirname "$0")/../support/wine.sh"
+
 # The Windows end-to-end tests' prefix (they run one at a time with this one), whose documents
 # folder is $HOME.
-work="$build/wine-e2e"
-export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-run="$work/debug_log"
+wine_prefix "$build/wine-e2e" "$build/wine-e2e/debug_log"
 log="$HOME/Velmora Files/qvx_debug.log"
-rm -rf "$run" "$HOME/Velmora Files"
-mkdir -p "$run" "$HOME"
-wine_log="$run"
-. "$(dirname "$0")/../win32_e2e/wine_lib.sh"
 
 fail() { echo "FAIL: $*"; [ -f "$log" ] && { echo "the log:"; cat "$log"; }; exit 1; }
 logged() { grep -Eq "^[0-9]+\.[0-9]{3} $1" "$log" 2>/dev/null; }
 
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >/dev/null 2>&1 || true
+start_display 1024x768 || fail "the X server did not start"
+prepare_prefix
 wine_fg reg delete 'HKLM\Software\QVX_Server' /f /reg:32 >/dev/null || true
 wine_fg reg add 'HKLM\Software\QVX_Server' /v DevicePath /t REG_SZ /d '\\.\pipe\qvx_debug_log' /f /reg:32 >/dev/null
 wine_bg "$boardsim" --listen '\\.\pipe\qvx_debug_log' "$(winpath "$script")"
-QVX_LOG=debug wine "$server" </dev/null >>"$run/wine.out" 2>&1 &  # Wine hands the variable on
-pids="$pids $!"
+QVX_LOG=debug wine "$server" </dev/null >>"$wine_log/wine.out" 2>&1 &  # Wine hands the variable on
+end_at_exit $!
 # The start-up box asks for a calibration; answered as a user would.
 wine_fg "$helper" answer Server 30 >/dev/null || fail "no start-up box"
 

@@ -11,33 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "calibration/calibration_store.h"
 #include "settings/profile_file.h"
+#include "support/memory_profile_storage.h"
 
 namespace {
-
-class MemoryStorage final : public qvx::ProfileStorage {
- public:
-  std::map<std::string, std::string> files;
-
- protected:
-  FileText ReadBytes(const std::string& path) override {
-    const auto it = files.find(path);
-    if (it == files.end()) return {ReadStatus::Missing, {}};
-    return {ReadStatus::Ok, it->second};
-  }
-  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
-    files[path] = std::string(bytes);
-    return true;
-  }
-  bool Exists(const std::string&) override { return true; }
-  void MakeFolder(const std::string&) override {}
-};
 
 class NoMessages final : public qvx::MessageBoxPort {
  public:
@@ -89,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // As the calibration file: on a screen it does not name (the start-up record stays), then on the one
   // it names (the stored record is read, saved and read back).
-  MemoryStorage storage;
+  qvx::test::MemoryProfileStorage storage('/');
+  storage.folders.insert("docs");
   NoMessages messages;
   const qvx::BuiltInLanguage language;
   qvx::CalibrationStore store(storage, qvx::CalibrationFileAt(kPath), messages, language);

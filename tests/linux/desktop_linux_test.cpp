@@ -1,7 +1,6 @@
 // The Linux desktop's helpers that need no display: language texts decoded from their code page,
 // and the XDG autostart entry that stands for the Run value.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "platform/linux/autorun_xdg.h"
 #include "platform/linux/text_decoding.h"
 #include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace qvx {
 namespace {
@@ -42,18 +42,14 @@ TEST(TextDecoding, AnUnknownCodePageKeepsAsciiAndReplacesTheRest) {
 
 class XdgAutoRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("qvx_autostart_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  std::filesystem::path dir_;
+  test::TempFolder folder_;
+  const std::filesystem::path dir_{folder_.path()};
 };
 
 TEST_F(XdgAutoRunTest, RegisteringWritesTheEntryAndItsPresenceIsTheCheck) {

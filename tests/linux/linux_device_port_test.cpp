@@ -15,27 +15,21 @@
 #include "board/board_link.h"
 #include "platform/device_port.h"
 #include "platform/linux/unique_fd.h"
+#include "support/temp_folder.h"
 
 namespace qvx {
 namespace {
 
 class SeqpacketServer {
  public:
-  SeqpacketServer() {
-    char dir[] = "/tmp/qvx-device-test-XXXXXX";
-    EXPECT_NE(::mkdtemp(dir), nullptr);
-    dir_ = dir;
-    path_ = dir_ + "/board.sock";
+  SeqpacketServer() : path_(folder_ / "board.sock") {
+    EXPECT_FALSE(folder_.path().empty());
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, path_.c_str(), sizeof(addr.sun_path) - 1);
     listener_ = UniqueFd{::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0)};
     EXPECT_EQ(::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
     EXPECT_EQ(::listen(listener_.get(), 1), 0);
-  }
-  ~SeqpacketServer() {
-    ::unlink(path_.c_str());
-    ::rmdir(dir_.c_str());
   }
   SeqpacketServer(const SeqpacketServer&) = delete;
   SeqpacketServer& operator=(const SeqpacketServer&) = delete;
@@ -51,7 +45,8 @@ class SeqpacketServer {
   const std::string& path() const { return path_; }
 
  private:
-  std::string dir_, path_;
+  test::TempFolder folder_;
+  std::string path_;
   UniqueFd listener_, host_;
 };
 
@@ -103,24 +98,15 @@ TEST(LinuxDevicePort, ClosedPeerOrMissingDeviceFailsAtOnce) {
 }
 
 TEST(LinuxDevicePort, ARegularFileOrAPipeIsNotTheBoardAndIsNeverWritten) {
-  char path[] = "/tmp/qvx-not-a-board-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, "notes", 5), 5);
-  ::close(fd);
+  const test::TempFolder folder;
+  const std::string path = folder.Write("notes", "notes");
   auto port = MakeSystemDevicePort();
   EXPECT_FALSE(port->Open(path));
-  char text[8] = {};
-  const int again = ::open(path, O_RDONLY);
-  EXPECT_EQ(::read(again, text, sizeof(text)), 5);
-  ::close(again);
-  EXPECT_STREQ(text, "notes");
-  ::unlink(path);
+  EXPECT_EQ(test::ReadFile(path), "notes");
 
-  const std::string fifo = std::string(path) + ".fifo";
+  const std::string fifo = folder / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(MakeSystemDevicePort()->Open(fifo));
-  ::unlink(fifo.c_str());
 }
 
 TEST(LinuxDevicePort, CharacterDevicesOpenWithoutBeingASocket) {

@@ -11,6 +11,7 @@
 
 #include "platform/process_port.h"
 #include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace qvx {
 namespace {
@@ -25,26 +26,30 @@ bool ClaimInAnotherProcess() {
 }
 
 TEST(LinuxProcess, TheFirstCopyHoldsTheClaimUntilItEnds) {
-  const std::filesystem::path runtime =
-      std::filesystem::temp_directory_path() / ("qvx_runtime_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(runtime);
+  const test::TempFolder runtime;
   test::ScopedEnvironment environment;
-  environment.Set("XDG_RUNTIME_DIR", runtime.string().c_str());
+  environment.Set("XDG_RUNTIME_DIR", runtime.path().c_str());
   EXPECT_TRUE(ClaimInAnotherProcess());  // that copy has ended: its lock went with it
   ASSERT_TRUE(SystemProcess().ClaimSingleInstance());
   EXPECT_FALSE(ClaimInAnotherProcess());
-  std::filesystem::remove_all(runtime);
 }
 
+// The fallback is a fixed path, not one under $TMPDIR: every copy of the user's must find the same
+// lock whatever its environment, so a TMPDIR of this test's own must not move it.
 TEST(LinuxProcess, WithoutARuntimeFolderAFolderOfOurOwnInTmpHoldsTheLock) {
+  const test::TempFolder elsewhere;
   test::ScopedEnvironment environment;
   environment.Set("XDG_RUNTIME_DIR", nullptr);
+  environment.Set("TMPDIR", elsewhere.path().c_str());
   if (!SystemProcess().ClaimSingleInstance()) GTEST_SKIP() << "a qvx_server of this user is running";
   EXPECT_FALSE(ClaimInAnotherProcess());
+  const std::string folder = "/tmp/qvx_server-" + std::to_string(::getuid());
   struct stat info {};
-  ASSERT_EQ(::lstat(("/tmp/qvx_server-" + std::to_string(::getuid())).c_str(), &info), 0);
+  ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(::lstat((folder + "/qvx_server.lock").c_str(), &info), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/profile_storage.h"
 #include "settings/language_text.h"
+#include "support/temp_folder.h"
 
 namespace qvx {
 namespace {
@@ -24,8 +25,8 @@ namespace fs = std::filesystem;
 void Touch(const fs::path& path) { std::ofstream(path) << "partial"; }
 
 TEST(LinuxProfileStorage, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
-  const fs::path folder = fs::temp_directory_path() / ("qvx-storage-test-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const test::TempFolder temp;
+  const fs::path folder = temp.path();
   const fs::path file = folder / "qvx.cfg";
   // A pid beyond any the kernel hands out: its writer is gone.
   const std::string gone = "4194399";
@@ -48,7 +49,6 @@ TEST(LinuxProfileStorage, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
     if (e.path().filename().string().rfind("qvx.cfg.tmp-" + std::to_string(::getpid()), 0) == 0) ++temporaries;
   }
   EXPECT_EQ(temporaries, 0);  // the save's own is gone with its rename
-  fs::remove_all(folder);
 }
 
 class NoMessages final : public MessageBoxPort {
@@ -74,8 +74,8 @@ std::string Contents(const fs::path& path) {
 
 // The calibration file changed under the running program: each save copes with what it finds.
 TEST(LinuxProfileStorage, TheCalibrationFileChangedWhileTheProgramRuns) {
-  const fs::path folder = fs::temp_directory_path() / ("qvx-cfg-test-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const test::TempFolder temp;
+  const fs::path folder = temp.path();
   const fs::path file = folder / "qvx.cfg";
   NoMessages messages;
   const BuiltInLanguage language;
@@ -126,7 +126,6 @@ TEST(LinuxProfileStorage, TheCalibrationFileChangedWhileTheProgramRuns) {
     EXPECT_FALSE(store.Save(calibration, settings));
     EXPECT_EQ(Contents(file), before);
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -11,45 +11,25 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/program_folder.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
 namespace qvx {
 namespace {
 
-// A fresh folder, removed with everything in it.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& parent) {
-    std::string pattern = parent + "/qvx-folder-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test::TempFolder;
 
 void PutFile(const std::string& path) { std::ofstream(path) << "[Language]\nLanguage=1031\n"; }
 
 TEST(ProgramFolderLinux, FindsTheFolderFilesWithTheExtensionInByteOrder) {
-  const TempFolder folder("/tmp");
+  const TempFolder folder;
   ASSERT_FALSE(folder.path().empty());
   const std::string& f = folder.path();
   for (const char* name : {"b.lng", "Deutsch.lng", "A.LNG", "c.Lng", "a.lng", "notes.txt", "x.lngx", "lng", ".lng"}) {

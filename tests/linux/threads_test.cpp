@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -37,6 +36,7 @@
 #include "platform/settings_source.h"
 #include "sim_server.h"
 #include "support/effect_invariants.h"
+#include "support/temp_folder.h"
 
 namespace qvx {
 namespace {
@@ -60,9 +60,9 @@ std::string BoardScript() {
 }
 
 TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) {
-  char dirTemplate[] = "/tmp/qvx-threads-XXXXXX";
-  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
-  const std::string dir = dirTemplate;
+  const test::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string& dir = folder.path();
   const std::string socket = dir + "/board.sock";
   {
     std::ofstream ini(dir + "/settings.ini");
@@ -142,7 +142,6 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
   EXPECT_GE(invariants.leftClicks(), 4u);  // the strokes before the unplug reached the injector
   const auto count = [&](const std::string& line) { return std::count(effects.begin(), effects.end(), line); };
   EXPECT_GE(count("state 2"), 2);  // connected, then again after the board came back
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,21 +10,12 @@ server=$1 boardsim=$2 logger=$3 poster=$4 artifacts=$5
 for tool in Xvfb trayer xdotool import convert xwininfo; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
+. "$(dirname "$0")/../support/desktop.sh"
 mkdir -p "$artifacts"
-dir=$(mktemp -d)
-pids=""
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+make_temp_dir
+dir=$temp_dir
 fail() { echo "FAILED: $*"; echo "--- server stderr"; cat "$dir/err" 2>/dev/null || true; echo "--- logger";
   cat "$dir/log" 2>/dev/null || true; echo "--- after $(( $(now_ms) - ${t0:-0} )) ms"; exit 1; }
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-# Polls COMMAND (a shell string) every 50 ms for up to MS ms.
-poll() { deadline=$(( $(now_ms) + $1 )); shift
-  until eval "$@"; do [ "$(now_ms)" -lt "$deadline" ] || return 1; sleep 0.05; done; }
 # Sleeps until MS ms after T0, the board's first connection.
 at() { d=$(( t0 + $1 - $(now_ms) )); [ "$d" -le 0 ] || sleep "$(echo "$d" | awk '{ printf "%.3f", $1 / 1000 }')"; }
 shot() { import -window root "$artifacts/$1.png"; }
@@ -35,15 +26,9 @@ count() { convert "$artifacts/$1.png" -crop "$2" +repage -fuzz 10% -fill black +
 logged() { grep -q "^$1\$" "$dir/log"; }
 
 # --- the display, the tray host
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
-pids="$pids $!"
-poll 5000 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
-DISPLAY=:$(cat "$dir/display")
-export DISPLAY
+start_display 1024x768 || fail "Xvfb did not start"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY  # no D-Bus session: Qt docks an XEmbed icon
-trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 >/dev/null 2>&1 &
-pids="$pids $!"
-poll 5000 'xwininfo -root -tree 2>/dev/null | grep -q panel' || fail "no tray host"
+start_tray_host 200 32 || fail "no tray host"
 sleep 0.3
 
 # --- the program folder: the server, a German language file in its code page (1252)
@@ -76,7 +61,7 @@ printf '[Language]\r\nLanguage=1031\r\n[128]\r\n32773=Kalibrieren\r\n32774=Beend
 } >"$dir/board"
 cp "$dir/board" "$artifacts/board.txt"
 "$boardsim" --listen "$dir/board.sock" "$dir/board" >"$dir/sim.out" 2>&1 &
-pids="$pids $!"
+end_at_exit $!
 poll 5000 '[ -S "$dir/board.sock" ]' || fail "the simulator did not start"
 printf '[QVX_Server]\nRightClick=1\nDevicePath=%s\n' "$dir/board.sock" >"$dir/settings.ini"
 
@@ -90,7 +75,7 @@ run_server() {
 started=$(now_ms)
 run_server >"$dir/out" 2>"$dir/err" &
 srv=$!
-pids="$pids $srv"
+end_at_exit "$srv"
 # The icon is docked once a window of the server sits inside the tray host's panel.
 docked() { xwininfo -root -tree | awk '/"panel"/ { p = 1 } p && /"qvx_server": \("qvx_server"/ { f = 1 } END { exit !f }'; }
 poll 10000 docked || fail "no tray icon"
@@ -112,7 +97,7 @@ green=$(count tray_connected 200x32+824+0 'rgb(30,160,60)')
 # --- the witness: a window under the whole screen but the tray's strip, titled as the drawing
 # program's main window, so that the shortcut codes are sent to it
 "$logger" 0 40 1024 728 "Velmora Tech" >"$dir/log" &
-pids="$pids $!"
+end_at_exit $!
 poll 3000 'logged ready' || fail "the logger did not start"
 echo "logger ready $(( $(now_ms) - t0 )) ms after the box"
 
@@ -222,13 +207,13 @@ wait "$srv" || fail "the server's exit status"
   echo "at 3000"; echo "touch 3072 1024"; echo "touch 3073 1024"; echo "hold 3073 1024 20000 every 20"
 } >"$dir/board2"
 "$boardsim" --listen "$dir/board2.sock" "$dir/board2" >"$dir/sim2.out" 2>&1 &
-pids="$pids $!"
+end_at_exit $!
 poll 5000 '[ -S "$dir/board2.sock" ]' || fail "the second simulator did not start"
 printf '[QVX_Server]\nRightClick=0\nDevicePath=%s\n' "$dir/board2.sock" >"$dir/settings.ini"
 lines=$(wc -l <"$dir/log")
 run_server >"$dir/out" 2>"$dir/err" &
 srv=$!
-pids="$pids $srv"
+end_at_exit "$srv"
 # The start-up box comes again while no calibration was saved; the logger's window must not hide it.
 if poll 3000 'xdotool search --onlyvisible --name "^Server\$" >/dev/null 2>&1'; then
   box=$(xdotool search --onlyvisible --name '^Server$' | head -1)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ini_settings_writer.h"
-#include "linux_setting_program/temp_folder.h"
+#include "support/temp_folder.h"
 #include "server_notifier_linux.h"
 #include "setting_command_line.h"
 #include "settings/profile_file.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ini_settings_writer.h"
-#include "linux_setting_program/temp_folder.h"
+#include "support/temp_folder.h"
 #include "support/scoped_environment.h"
 #include "settings/profile_file.h"
 #include "settings/setting_table.h"
@@ -136,7 +136,7 @@ TEST(SettingsFileToEdit, FollowsTheServersOwnFileWhenItWasNamed) {
   environment.Set("XDG_CONFIG_HOME", "/home/teacher/.config");
   environment.Set("XDG_CONFIG_DIRS", "/nonexistent-qvx-dir");
   environment.Set("QVX_SETTINGS_FILE", "/srv/class/server.ini");
-  EXPECT_EQ(SettingsFileToEdit("/tmp/named.ini"), "/tmp/named.ini");
+  EXPECT_EQ(SettingsFileToEdit("/srv/named.ini"), "/srv/named.ini");
   EXPECT_EQ(SettingsFileToEdit(""), "/srv/class/server.ini");
   environment.Set("QVX_SETTINGS_FILE", "relative.ini");  // never a path that depends on where it runs
   EXPECT_EQ(SettingsFileToEdit(""), "/home/teacher/.config/qvx/QVX_Server.ini");

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "linux_setting_program/temp_folder.h"
+#include "support/temp_folder.h"
 #include "platform/linux/runtime_folder.h"
 #include "platform/process_port.h"
 #include "server_notifier_linux.h"

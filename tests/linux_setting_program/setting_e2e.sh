@@ -12,50 +12,22 @@ server=$1 setting=$2 boardsim=$3 language=$4 artifacts=$5
 for tool in Xvfb trayer xdotool import convert xwininfo iconv cmp; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
+. "$(dirname "$0")/../support/desktop.sh"
 mkdir -p "$artifacts"
-dir=$(mktemp -d)
-pids=""
-# The last started ends first (the server before its display), and whatever has not ended within 10 s
-# (a slow sanitizer build at exit) is killed, so the end never waits for ever.
-cleanup() {
-  reversed=""
-  for p in $pids; do reversed="$p $reversed"; done
-  for p in $reversed; do kill "$p" 2>/dev/null || true; done
-  tries=0
-  while [ "$tries" -lt 100 ]; do
-    alive=""
-    for p in $pids; do kill -0 "$p" 2>/dev/null && alive=1; done
-    [ -n "$alive" ] || break
-    tries=$((tries + 1))
-    sleep 0.1
-  done
-  for p in $pids; do kill -KILL "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+make_temp_dir
+dir=$temp_dir
 fail() { echo "FAILED: $*"; echo "--- server stdout"; cat "$dir/out" 2>/dev/null || true
   echo "--- server stderr"; cat "$dir/err" 2>/dev/null || true; echo "--- settings file"; cat "$ini" 2>/dev/null || true
   exit 1; }
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-# Polls COMMAND (a shell string) every 50 ms for up to MS ms.
-poll() { deadline=$(( $(now_ms) + $1 )); shift
-  until eval "$@"; do [ "$(now_ms)" -lt "$deadline" ] || return 1; sleep 0.05; done; }
 # The effect log's right button presses (MOUSEEVENTF_RIGHTDOWN, 0x0008, in the flags).
 right_presses() { grep -cE '^[0-9]+ mouse [0-9A-F]{3}[89A-F] ' "$dir/out" || true; }
 left_releases() { grep -cE '^[0-9]+ mouse [0-9A-F]{3}[4567CDEF] ' "$dir/out" || true; }
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 
 # --- the display, the tray host
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
-pids="$pids $!"
-poll 5000 '[ -s "$dir/display" ]' || fail "Xvfb did not start"
-DISPLAY=:$(cat "$dir/display")
-export DISPLAY
+start_display 1024x768 || fail "Xvfb did not start"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY  # no D-Bus session: Qt docks an XEmbed icon
-trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 >/dev/null 2>&1 &
-pids="$pids $!"
-poll 5000 'xwininfo -root -tree 2>/dev/null | grep -q panel' || fail "no tray host"
+start_tray_host 200 32 || fail "no tray host"
 sleep 0.3
 
 # --- the server's folder: the server, the settings program in Setting/, the German language file in
@@ -80,14 +52,14 @@ board() { # HOLD_AT: the board's script
 board 3000 >"$dir/board1"
 "$boardsim" --listen "$dir/board.sock" "$dir/board1" >"$dir/sim.out" 2>&1 &
 sim=$!
-pids="$pids $sim"
+end_at_exit "$sim"
 poll 5000 '[ -S "$dir/board.sock" ]' || fail "the simulator did not start"
 
 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CONFIG_DIRS="$dir/none" XDG_RUNTIME_DIR="$dir/runtime" \
   LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= QT_QPA_PLATFORM=xcb \
   "$dir/prog/qvx_server" --input log --verbose >"$dir/out" 2>"$dir/err" &
 srv=$!
-pids="$pids $srv"
+end_at_exit "$srv"
 docked() { xwininfo -root -tree | awk '/"panel"/ { p = 1 } p && /"qvx_server": \("qvx_server"/ { f = 1 } END { exit !f }'; }
 poll 10000 docked || fail "no tray icon"
 # The start-up box (no calibration yet), closed as a user would.
@@ -152,7 +124,7 @@ connections=$(grep -c "connect: connected" "$dir/err" || true)
 releases=$(left_releases)
 board 2000 >"$dir/board2"
 "$boardsim" --listen "$dir/board.sock" "$dir/board2" >"$dir/sim2.out" 2>&1 &
-pids="$pids $!"
+end_at_exit $!
 poll 10000 '[ "$(grep -c "connect: connected" "$dir/err")" -gt "$connections" ]' || fail "the server did not reconnect"
 poll 8000 '[ "$(left_releases)" -gt "$releases" ]' || fail "the held pen gave no click after the change"
 sleep 0.3  # a right click would follow the left up at once

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "linux_setting_program/temp_folder.h"
+#include "support/temp_folder.h"
 #include "settings_form.h"
 #include "settings_window.h"
 

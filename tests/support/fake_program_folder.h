@@ -1,58 +1,17 @@
-// The program's folder and the files in it, in memory: a storage for the profile reader and writer,
-// and a program folder that lists the storage's files in the order they were added, as a file system
-// returns them in an order of its own.
+// The program's folder in memory: it lists the files of a MemoryProfileStorage in the order they
+// were added, as a file system returns them in an order of its own.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
-#include <set>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/profile_storage.h"
 #include "platform/program_folder.h"
+#include "support/memory_profile_storage.h"
 
 namespace qvx::test {
-
-// Files and folders in memory. A file can be written only into a folder that exists.
-class MemoryProfileStorage final : public ProfileStorage {
- public:
-  explicit MemoryProfileStorage(char separator = '\\') : separator_(separator) {}
-
-  std::map<std::string, std::string> files;
-  std::set<std::string> folders;
-  std::set<std::string> unreadable;
-  int writes = 0;
-
- protected:
-  FileText ReadBytes(const std::string& path) override {
-    if (unreadable.count(path) != 0) return {ReadStatus::Unreadable, {}};
-    const auto it = files.find(path);
-    if (it == files.end()) return {ReadStatus::Missing, {}};
-    return {ReadStatus::Ok, it->second};
-  }
-  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
-    if (folders.count(Parent(path)) == 0) return false;
-    files[path] = std::string(bytes);
-    ++writes;
-    return true;
-  }
-  bool Exists(const std::string& path) override { return folders.count(path) != 0 || files.count(path) != 0; }
-  void MakeFolder(const std::string& folder) override {
-    if (Exists(Parent(folder))) folders.insert(folder);
-  }
-
- private:
-  std::string Parent(const std::string& path) const {
-    const std::size_t at = path.rfind(separator_);
-    return at == std::string::npos ? std::string() : path.substr(0, at);
-  }
-
-  char separator_;
-};
 
 class FakeProgramFolder final : public ProgramFolder {
  public:

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,13 +11,14 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "settings/profile_file.h"
+#include "support/memory_profile_storage.h"
+#include "support/temp_folder.h"
 
 #if !defined(_WIN32)
 #include "support/scoped_environment.h"
@@ -28,34 +28,6 @@ namespace qvx {
 namespace {
 
 using namespace std::string_literals;
-
-// Files and folders in memory. A file can be written only into a folder that exists.
-class MemoryStorage final : public ProfileStorage {
- public:
-  std::map<std::string, std::string> files;
-  std::set<std::string> folders;
-  std::set<std::string> unreadable;
-  bool refuseWrites = false;
-  int writes = 0;
-
- protected:
-  FileText ReadBytes(const std::string& path) override {
-    if (unreadable.count(path) != 0) return {ReadStatus::Unreadable, {}};
-    const auto it = files.find(path);
-    if (it == files.end()) return {ReadStatus::Missing, {}};
-    return {ReadStatus::Ok, it->second};
-  }
-  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
-    if (refuseWrites || folders.count(path.substr(0, path.rfind('/'))) == 0) return false;
-    files[path] = std::string(bytes);
-    ++writes;
-    return true;
-  }
-  bool Exists(const std::string& path) override { return folders.count(path) != 0 || files.count(path) != 0; }
-  void MakeFolder(const std::string& folder) override {
-    if (Exists(folder.substr(0, folder.rfind('/')))) folders.insert(folder);
-  }
-};
 
 class RecordingMessages final : public MessageBoxPort {
  public:
@@ -152,7 +124,7 @@ class CalibrationStoreTest : public testing::Test {
     return c;
   }
 
-  MemoryStorage storage_;
+  test::MemoryProfileStorage storage_{'/'};
   RecordingMessages messages_;
   BuiltInLanguage builtIn_;
   int saves_ = 0;
@@ -418,13 +390,13 @@ TEST_F(CalibrationStoreTest, NoFileMeansNoLoadAndNoSave) {
 }
 
 TEST_F(CalibrationStoreTest, AGivenFileIsUsedAsItIsAndEveryWriteIsReported) {
-  storage_.folders.insert("/tmp/cases");
-  CalibrationStore store = Store(CalibrationFileAt("/tmp/cases/replay.cfg"), builtIn_);
+  storage_.folders.insert("/srv/cases");
+  CalibrationStore store = Store(CalibrationFileAt("/srv/cases/replay.cfg"), builtIn_);
   ServerSettings settings = FromRegistry();
   EXPECT_TRUE(store.Save(Calibrated(), settings));
   EXPECT_TRUE(store.Save(Calibrated(), settings));
   EXPECT_EQ(saves_, 2);
-  EXPECT_EQ(storage_.files.count("/tmp/cases/replay.cfg"), 1u);
+  EXPECT_EQ(storage_.files.count("/srv/cases/replay.cfg"), 1u);
 
   CalibrationData loaded = StartUp(1024, 768);
   store.Load(loaded, settings);
@@ -433,8 +405,8 @@ TEST_F(CalibrationStoreTest, AGivenFileIsUsedAsItIsAndEveryWriteIsReported) {
   storage_.refuseWrites = true;
   EXPECT_FALSE(store.Save(Calibrated(), settings));
   EXPECT_EQ(saves_, 2);
-  EXPECT_FALSE(Store(CalibrationFileAt("/tmp/nowhere/replay.cfg"), builtIn_).Save(Calibrated(), settings));
-  EXPECT_EQ(storage_.folders.count("/tmp/nowhere"), 0u);  // a given file's folder is never made
+  EXPECT_FALSE(Store(CalibrationFileAt("/srv/nowhere/replay.cfg"), builtIn_).Save(Calibrated(), settings));
+  EXPECT_EQ(storage_.folders.count("/srv/nowhere"), 0u);  // a given file's folder is never made
 }
 
 TEST_F(CalibrationStoreTest, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
@@ -512,11 +484,8 @@ TEST(CalibrationStoreSaves, ASaveThatWaitedForTheLockWritesTheRecordAsItIsWhenIt
 // Two threads saving and a third writing the language, on real files: no save loses another's
 // keys, and the language written last survives every save.
 TEST(CalibrationStoreFiles, SavesFromEitherThreadAndALanguageWriteAreSerialised) {
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("qvx-store-test-" + std::to_string(stamp));
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "qvx.cfg").string();
+  const test::TempFolder folder;
+  const std::string path = folder / "qvx.cfg";
   RecordingMessages messages;
   const BuiltInLanguage language;
   CalibrationStore store(SystemProfileStorage(), CalibrationFileAt(path), messages, language);
@@ -547,16 +516,14 @@ TEST(CalibrationStoreFiles, SavesFromEitherThreadAndALanguageWriteAreSerialised)
   store.Load(loaded, loadedSettings);
   // One save's record, whole.
   ExpectSameRecord(loaded, loaded.LenX == 1000 ? second : first);
-  std::filesystem::remove_all(folder);
 }
 
 #if !defined(_WIN32)
 using test::ScopedEnvironment;
 
 TEST(DocumentsFolder, FollowsTheUserDirsFile) {
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string root =
-      (std::filesystem::temp_directory_path() / ("qvx-docs-test-" + std::to_string(stamp))).string();
+  const test::TempFolder folder;
+  const std::string& root = folder.path();
   const std::string home = root + "/home";
   const std::string config = root + "/config";
   std::filesystem::create_directories(config);
@@ -601,7 +568,6 @@ TEST(DocumentsFolder, FollowsTheUserDirsFile) {
   EXPECT_EQ(DocumentsFolder(), std::nullopt);
   env.Set("HOME", "relative");
   EXPECT_EQ(DocumentsFolder(), std::nullopt);
-  std::filesystem::remove_all(root);
 }
 #endif
 

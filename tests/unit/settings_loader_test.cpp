@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "../tools/replay/memory_settings_source.h"
+#include "support/temp_folder.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -260,32 +258,7 @@ TEST_F(LoadSettingsTest, ValuesAreStoredWithoutClamping) {
   EXPECT_EQ(settings.FreeMoveSize, std::numeric_limits<int32_t>::min());
 }
 
-// A private folder for settings files, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() / ("qvx-settings-test-" + std::to_string(stamp));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string Write(const std::string& relative, const std::string& text) const {
-    const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    return file.string();
-  }
-  std::string path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using test::TempFolder;
 
 TEST(SettingsFile, StandsForTheKey) {
   TempFolder folder;
@@ -296,7 +269,7 @@ TEST(SettingsFile, StandsForTheKey) {
                                         "RightClick=0\r\n"
                                         "BoardModel = QX-78 \r\n"
                                         "DoubleClick_Speedvalue=650\r\n"
-                                        "DevicePath=/tmp/board.sock");
+                                        "DevicePath=/srv/board.sock");
   const auto source = MakeSettingsSourceFromFile(path);
   Log log;
   FakeInput input(log);
@@ -305,7 +278,7 @@ TEST(SettingsFile, StandsForTheKey) {
   EXPECT_EQ(settings.TouchMode, 1);
   EXPECT_EQ(settings.RightClickDisabled, 1);
   EXPECT_EQ(settings.BoardModel, "QX-78");
-  EXPECT_EQ(settings.DevicePath, "/tmp/board.sock");
+  EXPECT_EQ(settings.DevicePath, "/srv/board.sock");
   EXPECT_EQ(input.times, (std::vector<uint32_t>{650}));
 }
 

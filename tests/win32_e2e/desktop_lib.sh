@@ -1,10 +1,9 @@
-# Sourced by the Windows desktop end-to-end scripts after wine_lib.sh: their messages, the
-# screenshots and their pixels, the prefix's set-up, the tray host with the icon's state and point,
-# and the receiver window that logs the input that arrives. The script sets run, artifacts, helper,
-# convert and import first.
+# Sourced by the Windows desktop end-to-end scripts after tests/support/desktop.sh and wine.sh: their
+# messages, the screenshots and their pixels, the icon's state and point in the tray host, and the
+# receiver window that logs the input that arrives. The script sets run, artifacts, helper, convert
+# and import first.
 fail() { echo "FAIL: $*"; [ -f "$run/receiver.log" ] && { echo "receiver log:"; cat "$run/receiver.log"; }; exit 1; }
 note() { echo "$*"; }
-now_ms() { date +%s%3N; }
 logged() { grep -q -- "$1" "$run/receiver.log" 2>/dev/null; }
 
 shot() { $import -window root "$artifacts/$1.png"; }
@@ -16,24 +15,6 @@ count_pixels() {
 # At least MIN pixels of the region match.
 has_pixels() { [ "$(count_pixels "$1" "$2" "$3" "$4" "$5" "$6")" -ge "$7" ]; }
 
-prepare_prefix() {
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i </dev/null >/dev/null 2>&1 || true
-  fi
-  # Without a window manager Wine ignores input to a new window for a while unless it manages none.
-  wine_fg reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
-}
-
-# The tray host: an X system tray at the top right, where Wine docks the icon.
-tray_x=0 tray_y=0 tray_w=0 tray_h=0
-start_tray_host() {
-  trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
-    --transparent false </dev/null >/dev/null 2>&1 &
-  pids="$pids $!"
-  wait_for 10 xdotool search --onlyvisible --name '^panel$' >/dev/null || fail "the tray host did not start"
-  eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^panel$' | head -1)" |
-    sed -n 's/^X=/tray_x=/p; s/^Y=/tray_y=/p; s/^WIDTH=/tray_w=/p; s/^HEIGHT=/tray_h=/p')"
-}
 # The icon's form from the tray host's pixels: connected (green mark), disconnected (red cross), none.
 tray_state() {
   shot tray_probe

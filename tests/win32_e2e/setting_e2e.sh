@@ -1,5 +1,5 @@
 #!/bin/sh
-# QVX_Server_Setting.exe end to end under Wine, on the X server of xvfb-run (1024 x 768): the tray's
+# QVX_Server_Setting.exe end to end under Wine, on an X server of its own (1024 x 768): the tray's
 # Setting item starts it from the Setting folder beside QVX_Server.exe (with the hidden show command,
 # and it shows all the same); bad values typed into it give their messages and save nothing; the
 # right-click switch turned off by its check box and OK is stored as 0 in the 32-bit view, and the
@@ -11,12 +11,9 @@
 # Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
 set -eu
 build=$1 source=$2 artifacts=$3
-if [ -z "${QVX_E2E_DISPLAY:-}" ]; then
-  for tool in xvfb-run xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env QVX_E2E_DISPLAY=1 sh "$0" "$@"
-fi
+for tool in Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+done
 server_folder="$build/server/shell/win32"
 server="$server_folder/QVX_Server.exe"
 setting="$server_folder/Setting/QVX_Server_Setting.exe"
@@ -26,15 +23,15 @@ driver="$build/tests/win32_setting_program/qvx_setting_driver.exe"
 convert=/usr/bin/convert  # the real ImageMagick: another `convert` may come first on PATH
 import=/usr/bin/import
 
-work="$build/wine-e2e"
-export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-run="$work/setting"
-rm -rf "$run" "$HOME/Velmora Files"
-mkdir -p "$run" "$HOME" "$artifacts"
-wine_log="$run"
-. "$(dirname "$0")/wine_lib.sh"
+. "$(dirname "$0")/../support/desktop.sh"
+. "$(dirname "$0")/../support/wine.sh"
 . "$(dirname "$0")/desktop_lib.sh"
+
+work="$build/wine-e2e"
+run="$work/setting"
+wine_prefix "$work" "$run"
+mkdir -p "$artifacts"
+start_display 1024x768 || fail "the X server did not start"
 
 drive() { wine_fg "$driver" "$@"; }
 # The window's part of screenshot NAME, as NAME_window.png.
@@ -89,7 +86,7 @@ wine_fg reg delete "$key" /f /reg:32 >/dev/null 2>&1 || true
 wine_fg reg add "$key" /v DevicePath /t REG_SZ /d "$pipe" /f /reg:32 >/dev/null
 wine_fg reg add "$key" /v RightClick /t REG_DWORD /d 1 /f /reg:32 >/dev/null
 [ -f "$setting" ] || fail "no $setting beside the server"
-start_tray_host
+start_tray_host 100 24 || fail "the tray host did not start"
 start_receiver
 write_board
 wine_bg "$boardsim" --listen "$pipe" "$(winpath "$run/setting.board")"

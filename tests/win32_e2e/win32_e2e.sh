@@ -1,17 +1,14 @@
 #!/bin/sh
-# QVX_Server.exe and Portwright.exe end to end under Wine, on the X server of xvfb-run (1024 x 768),
+# QVX_Server.exe and Portwright.exe end to end under Wine, on an X server of its own (1024 x 768),
 # checked only from outside the programs: the receiver window's log of what input arrived, the tray
 # host's pixels, screenshots, process ends.
 # usage: win32_e2e.sh session|close|portwright BUILD_DIR SOURCE_DIR ARTIFACTS (absolute paths)
 # Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
 set -eu
 scenario=$1 build=$2 source=$3 artifacts=$4
-if [ -z "${QVX_E2E_DISPLAY:-}" ]; then
-  for tool in xvfb-run xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env QVX_E2E_DISPLAY=1 sh "$0" "$@"
-fi
+for tool in Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+done
 server="$build/server/shell/win32/QVX_Server.exe"
 portwright="$build/installer/win32/Portwright.exe"
 boardsim="$build/tools/boardsim/qvx_boardsim.exe"
@@ -19,17 +16,16 @@ helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
 convert=/usr/bin/convert  # the real ImageMagick: another `convert` may come first on PATH
 import=/usr/bin/import
 
+. "$(dirname "$0")/../support/desktop.sh"
+. "$(dirname "$0")/../support/wine.sh"
+. "$(dirname "$0")/desktop_lib.sh"
+
 # A prefix of the end-to-end tests' own: they write the settings key, which the unit tests clear.
 work="$build/wine-e2e"
-export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 run="$work/$scenario"
-rm -rf "$run" "$HOME/Velmora Files"
-mkdir -p "$run" "$HOME" "$artifacts"
-wine_log="$run"
-. "$(dirname "$0")/wine_lib.sh"
-
-. "$(dirname "$0")/desktop_lib.sh"
+wine_prefix "$work" "$run"
+mkdir -p "$artifacts"
+start_display 1024x768 || fail "the X server did not start"
 
 # The settings key in the 32-bit view, where the settings program writes it.
 set_settings() {  # PIPE
@@ -54,7 +50,7 @@ case "$scenario" in
 session)
   prepare_prefix
   set_settings '\\.\pipe\qvx_e2e_session'
-  start_tray_host
+  start_tray_host 100 24 || fail "the tray host did not start"
   start_receiver
   wine_bg "$boardsim" --listen '\\.\pipe\qvx_e2e_session' "$(winpath "$source/session.board")"
   start_server
@@ -184,7 +180,7 @@ session)
 close)
   prepare_prefix
   set_settings '\\.\pipe\qvx_e2e_close'
-  start_tray_host
+  start_tray_host 100 24 || fail "the tray host did not start"
   start_receiver
   wine_bg "$boardsim" --listen '\\.\pipe\qvx_e2e_close' "$(winpath "$source/close.board")"
   start_server

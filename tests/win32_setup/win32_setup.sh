@@ -1,5 +1,5 @@
 #!/bin/sh
-# QVX_Setup.exe under Wine, in a fresh prefix on the X server of xvfb-run, as a technician runs it:
+# QVX_Setup.exe under Wine, in a fresh prefix on an X server of its own, as a technician runs it:
 # /S installs the files, the Start-menu shortcuts, the Add or Remove Programs entry and the start at
 # logon; the installed server shows its tray icon and saves the user's calibration file; while it
 # runs neither the installer nor the uninstaller touches its files; after its Exit the uninstaller,
@@ -8,27 +8,25 @@
 # Exit 77 (skipped) without makensis's output or the X tools; scripts/install-deps.sh installs them.
 set -eu
 build=$1 setup=$2 version=$3 artifacts=$4
-if [ -z "${QVX_SETUP_DISPLAY:-}" ]; then
-  [ -f "$setup" ] || { echo "SKIP: no $setup (makensis missing: scripts/install-deps.sh)"; exit 77; }
-  for tool in xvfb-run xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-  done
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env QVX_SETUP_DISPLAY=1 sh "$0" "$@"
-fi
+[ -f "$setup" ] || { echo "SKIP: no $setup (makensis missing: scripts/install-deps.sh)"; exit 77; }
+for tool in Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+done
 helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
 convert=/usr/bin/convert import=/usr/bin/import
 
-work="$build/wine-setup"
-rm -rf "$work"
-mkdir -p "$work/home" "$artifacts"
-# winemenubuilder would turn the shortcuts into desktop entries in HOME: the test reads the .lnk files.
-export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
-wine_log="$work"
-. "$(dirname "$0")/../win32_e2e/wine_lib.sh"
-
+. "$(dirname "$0")/../support/desktop.sh"
+. "$(dirname "$0")/../support/wine.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 note() { echo "$*"; }
+
+# A fresh prefix: the run's folder is the whole work folder, made anew. winemenubuilder would turn
+# the shortcuts into desktop entries in HOME: the test reads the .lnk files.
+work="$build/wine-setup"
+wine_prefix "$work" "$work" "winemenubuilder.exe=d"
+mkdir -p "$artifacts"
+start_display 1024x768 || fail "the X server did not start"
+
 # reg query in the 32-bit view (or VIEW): the value's data, exit 1 when it is missing.
 reg_value() {  # KEY NAME [VIEW]
   wine_fg reg query "$1" /v "$2" "/reg:${3:-32}" >"$work/reg.txt" 2>/dev/null || return 1
@@ -43,8 +41,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QVX Serv
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 cfg="$HOME/Velmora Files/qvx.cfg"  # the prefix's Documents folder is HOME
 
-wineboot -i </dev/null >/dev/null 2>&1 || true
-wine_fg reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+prepare_prefix
 
 # --- the silent install
 started=$(date +%s%3N)
@@ -76,12 +73,7 @@ reg_value "$uninstall_key" DisplayName 64 >/dev/null && fail "the uninstall entr
 note "installed: files, shortcuts, uninstall entry, Run value"
 
 # --- the installed programs
-trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
-  --transparent false </dev/null >/dev/null 2>&1 &
-pids="$pids $!"
-wait_for 10 xdotool search --onlyvisible --name '^panel$' >/dev/null || fail "the tray host did not start"
-eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^panel$' | head -1)" |
-  sed -n 's/^X=/tray_x=/p; s/^Y=/tray_y=/p; s/^WIDTH=/tray_w=/p; s/^HEIGHT=/tray_h=/p')"
+start_tray_host 100 24 || fail "the tray host did not start"
 # The disconnected icon's red cross in the tray host: no board is plugged in here.
 tray_red_pixels() {
   $import -window root "$artifacts/tray.png"

@@ -1,0 +1,81 @@
+# Sourced by the end-to-end scripts that need a desktop: an X server of their own on a free display,
+# the tray host, polls, a temporary folder, and the end of everything they started. At the end the
+# last started is asked to end first, whatever has not ended within 10 s (a slow sanitizer exit, a
+# hung program) is killed, so the end never waits for ever, and the temporary folder goes last.
+
+# What the script started, to be ended at its exit, the last first: process ids, or the name of a
+# function that ends something that is no child of the script (Wine's server), called in its turn.
+end_list=""
+end_at_exit() { end_list="$1 $end_list"; }
+display_pid=""
+temp_dir=""
+
+end_all() {
+  for entry in $end_list $display_pid; do
+    case $entry in
+      *[!0-9]*) "$entry" ;;
+      *) kill "$entry" 2>/dev/null || true ;;
+    esac
+  done
+  tries=0
+  while [ "$tries" -lt 100 ]; do
+    alive=""
+    for entry in $end_list $display_pid; do
+      case $entry in *[!0-9]*) ;; *) kill -0 "$entry" 2>/dev/null && alive=1 ;; esac
+    done
+    [ -n "$alive" ] || break
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  for entry in $end_list $display_pid; do
+    case $entry in
+      *[!0-9]*) ;;
+      *) kill -KILL "$entry" 2>/dev/null || true; wait "$entry" 2>/dev/null || true ;;
+    esac
+  done
+  [ -z "$temp_dir" ] || rm -rf "$temp_dir"
+}
+trap end_all EXIT
+trap 'exit 1' HUP INT TERM
+
+now_ms() { date +%s%3N; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+wait_for() {  # SECONDS COMMAND...: polls the command every 0.1 s
+  limit=$(( $1 * 10 )); shift
+  i=0
+  until "$@"; do
+    i=$((i + 1))
+    [ "$i" -lt "$limit" ] || return 1
+    sleep 0.1
+  done
+}
+# Polls COMMAND (a shell string) every 50 ms for up to MS ms.
+poll() { deadline=$(( $(now_ms) + $1 )); shift
+  until eval "$@"; do [ "$(now_ms)" -lt "$deadline" ] || return 1; sleep 0.05; done; }
+
+# A folder of the script's own, in the temporary folder ($TMPDIR where it is set).
+make_temp_dir() { temp_dir=$(mktemp -d); }
+
+# An X server of the script's own on a free display, WIDTHxHEIGHT at 24 bits per pixel, as DISPLAY.
+# Everything else runs on it, so it ends last whenever it was started.
+start_display() {  # WIDTHxHEIGHT
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$display_file" 2>/dev/null &
+  display_pid=$!
+  wait_for 10 test -s "$display_file" || { rm -f "$display_file"; return 1; }
+  DISPLAY=:$(cat "$display_file")
+  export DISPLAY
+  rm -f "$display_file"
+}
+
+# The tray host: an X system tray of WIDTH x HEIGHT at the top right, where the programs dock their
+# icons; its place in tray_x, tray_y, tray_w, tray_h.
+tray_x=0 tray_y=0 tray_w=0 tray_h=0
+start_tray_host() {  # WIDTH HEIGHT
+  trayer --edge top --align right --widthtype pixel --width "$1" --heighttype pixel --height "$2" \
+    --transparent false </dev/null >/dev/null 2>&1 &
+  end_at_exit $!
+  wait_for 10 xdotool search --onlyvisible --name '^panel$' >/dev/null || return 1
+  eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name '^panel$' | head -1)" |
+    sed -n 's/^X=/tray_x=/p; s/^Y=/tray_y=/p; s/^WIDTH=/tray_w=/p; s/^HEIGHT=/tray_h=/p')"
+}
