@@ -7,15 +7,10 @@
 # Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
 set -eu
 build=$1 script=$2 version=$3
-for tool in Xvfb wine wineserver; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-done
-server="$build/server/shell/win32/QVX_Server.exe"
-boardsim="$build/tools/boardsim/qvx_boardsim.exe"
-helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
-
 . "$(dirname "$0")/../support/desktop.sh"
 . "$(dirname "$0")/../support/wine.sh"
+require_tools Xvfb wine wineserver
+wine_test_programs "$build"
 
 # The Windows end-to-end tests' prefix (they run one at a time with this one), whose documents
 # folder is $HOME.

@@ -48,7 +48,7 @@ class FuzzPort final : public qvx::DevicePort {
 
 class NoHooks final : public qvx::ConnectionHooks {
  public:
-  void SetTrayState(TrayState) override {}
+  void SetTrayState(qvx::TrayState) override {}
   void EnableCalibrateItem() override {}
   void StartWorker() override {}
   void JoinEndedWorker() override {}

@@ -7,10 +7,8 @@
 # Exits 77 (skipped) when a tool of the display is missing.
 set -eu
 server=$1 boardsim=$2 logger=$3 poster=$4 artifacts=$5
-for tool in Xvfb trayer xdotool import convert xwininfo; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
 . "$(dirname "$0")/../support/desktop.sh"
+require_tools Xvfb trayer xdotool import convert xwininfo
 mkdir -p "$artifacts"
 make_temp_dir
 dir=$temp_dir

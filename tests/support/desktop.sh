@@ -6,6 +6,14 @@
 # What the script started, to be ended at its exit, the last first: process ids, or the name of a
 # function that ends something that is no child of the script (Wine's server), called in its turn.
 end_list=""
+
+# Ends the script as skipped (77) when a tool it needs is not installed.
+require_tools() {  # TOOL...
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+  done
+}
+
 end_at_exit() { end_list="$1 $end_list"; }
 display_pid=""
 temp_dir=""

@@ -6,6 +6,20 @@
 # reaches the real one), and RUN made afresh for this run's files and Wine's own output (wine_log).
 # DLL_OVERRIDES are further WINEDLLOVERRIDES entries; without Mono and Gecko no prompt comes up, and
 # without the debugger a crash ends the program at once.
+# The built Windows programs the end-to-end scripts drive, and the real ImageMagick (another
+# `convert` may come first on PATH).
+wine_test_programs() {  # BUILD_DIR
+  server_folder="$1/server/shell/win32"
+  server="$server_folder/QVX_Server.exe"
+  setting="$server_folder/Setting/QVX_Server_Setting.exe"
+  portwright="$1/installer/win32/Portwright.exe"
+  boardsim="$1/tools/boardsim/qvx_boardsim.exe"
+  helper="$1/tests/win32_e2e/qvx_e2e_helper.exe"
+  driver="$1/tests/win32_setting_program/qvx_setting_driver.exe"
+  convert=/usr/bin/convert
+  import=/usr/bin/import
+}
+
 wine_prefix() {  # WORK RUN [DLL_OVERRIDES]
   export WINEPREFIX="$1/prefix" HOME="$1/home" WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d${3:+;$3}"

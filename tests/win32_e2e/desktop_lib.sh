@@ -1,7 +1,22 @@
-# Sourced by the Windows desktop end-to-end scripts after tests/support/desktop.sh and wine.sh: their
-# messages, the screenshots and their pixels, the icon's state and point in the tray host, and the
-# receiver window that logs the input that arrives. The script sets run, artifacts, helper, convert
-# and import first.
+# Sourced by the Windows desktop end-to-end scripts (from their own folder, with tests/support's
+# desktop.sh and wine.sh): their start, their messages, the screenshots and their pixels, the icon's
+# state and point in the tray host, and the receiver window that logs the input that arrives.
+. "$qvx_tests/support/desktop.sh"
+. "$qvx_tests/support/wine.sh"
+
+# The start every such script makes: the tools there (else skipped), the programs of BUILD_DIR, the
+# end-to-end tests' own prefix (they write the settings key, which the unit tests clear) with this
+# run's files in RUN_NAME, the artifacts folder, and an X server of 1024 x 768.
+start_wine_e2e() {  # BUILD_DIR RUN_NAME
+  require_tools Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert
+  wine_test_programs "$1"
+  work="$1/wine-e2e"
+  run="$work/$2"
+  wine_prefix "$work" "$run"
+  mkdir -p "$artifacts"
+  start_display 1024x768 || fail "the X server did not start"
+}
+
 fail() { echo "FAIL: $*"; [ -f "$run/receiver.log" ] && { echo "receiver log:"; cat "$run/receiver.log"; }; exit 1; }
 note() { echo "$*"; }
 logged() { grep -q -- "$1" "$run/receiver.log" 2>/dev/null; }

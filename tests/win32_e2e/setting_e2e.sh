@@ -11,27 +11,9 @@
 # Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
 set -eu
 build=$1 source=$2 artifacts=$3
-for tool in Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-done
-server_folder="$build/server/shell/win32"
-server="$server_folder/QVX_Server.exe"
-setting="$server_folder/Setting/QVX_Server_Setting.exe"
-boardsim="$build/tools/boardsim/qvx_boardsim.exe"
-helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
-driver="$build/tests/win32_setting_program/qvx_setting_driver.exe"
-convert=/usr/bin/convert  # the real ImageMagick: another `convert` may come first on PATH
-import=/usr/bin/import
-
-. "$(dirname "$0")/../support/desktop.sh"
-. "$(dirname "$0")/../support/wine.sh"
-. "$(dirname "$0")/desktop_lib.sh"
-
-work="$build/wine-e2e"
-run="$work/setting"
-wine_prefix "$work" "$run"
-mkdir -p "$artifacts"
-start_display 1024x768 || fail "the X server did not start"
+qvx_tests="$(dirname "$0")/.."
+. "$qvx_tests/win32_e2e/desktop_lib.sh"
+start_wine_e2e "$build" setting
 
 drive() { wine_fg "$driver" "$@"; }
 # The window's part of screenshot NAME, as NAME_window.png.

@@ -6,26 +6,9 @@
 # Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
 set -eu
 scenario=$1 build=$2 source=$3 artifacts=$4
-for tool in Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-done
-server="$build/server/shell/win32/QVX_Server.exe"
-portwright="$build/installer/win32/Portwright.exe"
-boardsim="$build/tools/boardsim/qvx_boardsim.exe"
-helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
-convert=/usr/bin/convert  # the real ImageMagick: another `convert` may come first on PATH
-import=/usr/bin/import
-
-. "$(dirname "$0")/../support/desktop.sh"
-. "$(dirname "$0")/../support/wine.sh"
-. "$(dirname "$0")/desktop_lib.sh"
-
-# A prefix of the end-to-end tests' own: they write the settings key, which the unit tests clear.
-work="$build/wine-e2e"
-run="$work/$scenario"
-wine_prefix "$work" "$run"
-mkdir -p "$artifacts"
-start_display 1024x768 || fail "the X server did not start"
+qvx_tests="$(dirname "$0")/.."
+. "$qvx_tests/win32_e2e/desktop_lib.sh"
+start_wine_e2e "$build" "$scenario"
 
 # The settings key in the 32-bit view, where the settings program writes it.
 set_settings() {  # PIPE

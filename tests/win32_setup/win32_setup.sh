@@ -9,14 +9,10 @@
 set -eu
 build=$1 setup=$2 version=$3 artifacts=$4
 [ -f "$setup" ] || { echo "SKIP: no $setup (makensis missing: scripts/install-deps.sh)"; exit 77; }
-for tool in Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-done
-helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
-convert=/usr/bin/convert import=/usr/bin/import
-
 . "$(dirname "$0")/../support/desktop.sh"
 . "$(dirname "$0")/../support/wine.sh"
+require_tools Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert
+wine_test_programs "$build"
 fail() { echo "FAIL: $*"; exit 1; }
 note() { echo "$*"; }
 
