@@ -125,11 +125,16 @@ std::vector<Write> SavedValues(const CalibrationData& calibration, const ServerS
   checkPoint(LoadedKey("LenY"));
   checkPoint(kScreenX);
   checkPoint(kScreenY);
+  // The monitor's corner, both keys or neither: a file made on the primary at (0, 0) stays as it was.
+  constexpr const char* kAbsent = "";
+  bool corner = false;
   for (const Key* key : {&kMonitorX, &kMonitorY}) {
-    constexpr const char* kAbsent = "";
-    if ((calibration.*key->integer).Load() != 0 || current.ReadString(kCheckPointData, key->name, kAbsent) != kAbsent) {
-      checkPoint(*key);
-    }
+    corner = corner || (calibration.*key->integer).Load() != 0 ||
+             current.ReadString(kCheckPointData, key->name, kAbsent) != kAbsent;
+  }
+  if (corner) {
+    checkPoint(kMonitorX);
+    checkPoint(kMonitorY);
   }
   for (const char* name :
        {"OffsetX", "OffsetY", "PX", "PY", "CheckX", "CheckY", "NPos", "LeftX", "RightX", "Top", "Bottom"}) {
