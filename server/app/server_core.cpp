@@ -249,7 +249,7 @@ void ServerCore::OnDisplayChange() {
     if (before[i] == board) number = i;
   }
   ReadMonitors();
-  QVX_DEBUG_LOG("display changed: %zu monitors", monitors_.size());
+  QVX_DEBUG_LOG("display changed: %d monitors", static_cast<int>(monitors_.size()));
 
   // The calibration display is on a monitor that may no longer be there: cancelled as by a key.
   const RunStateValue state = engine_.runState;

@@ -147,9 +147,12 @@ bool ComputeCalibration(const std::array<BoardPoint, 4>& averages, CalibrationDa
   return true;
 }
 
+// The prompt keeps clear of the monitor's sides by the targets' inset.
+static int32_t PromptWidth(int32_t width) { return width > 2 * kTargetInset ? width - 2 * kTargetInset : width; }
+
 void PaintIdentifyPage(int32_t width, int32_t height, const UiText& text, CalibrationCanvas& canvas) {
   canvas.FillBlack(width, height);
-  canvas.Text(width / 2, height / 2, height / kPromptHeightDivisor, width, text);
+  canvas.Text(width / 2, height / 2, height / kPromptHeightDivisor, PromptWidth(width), text);
 }
 
 void CalibrationScreen::Paint(RunStateValue runState, int32_t screenX, int32_t screenY, const LanguageText& language,
@@ -164,7 +167,7 @@ void CalibrationScreen::Paint(RunStateValue runState, int32_t screenX, int32_t s
   if (t.number == 1) counter_ = 0;
   const UiText text = FormatTargetText(language, t, counter_);
   if (counter_ < std::numeric_limits<int32_t>::max()) ++counter_;
-  canvas.Text(screenX / 2, screenY / 2, screenY / kPromptHeightDivisor, screenX, text);
+  canvas.Text(screenX / 2, screenY / 2, screenY / kPromptHeightDivisor, PromptWidth(screenX), text);
 }
 
 }  // namespace qvx

@@ -137,17 +137,17 @@ TEST(CalibrationScreen, DrawsEachTargetAndNumbersThePaints) {
     std::vector<std::string> calls;
   } rows[] = {
       {4, {"fill 1024x768", "line 100,75 100,125", "line 75,100 125,100", "circle 80,80 120,120", "circle 90,90 110,110",
-           "text 512,384 h25 w1024 Please check top left white dot!(Stat.0)"}},
+           "text 512,384 h25 w824 Please check top left white dot!(Stat.0)"}},
       {5, {"fill 1024x768", "line 924,75 924,125", "line 899,100 949,100", "circle 904,80 944,120",
-           "circle 914,90 934,110", "text 512,384 h25 w1024 Please check top right white dot!(Stat.1)"}},
+           "circle 914,90 934,110", "text 512,384 h25 w824 Please check top right white dot!(Stat.1)"}},
       {5, {"fill 1024x768", "line 924,75 924,125", "line 899,100 949,100", "circle 904,80 944,120",
-           "circle 914,90 934,110", "text 512,384 h25 w1024 Please check top right white dot!(Stat.2)"}},  // a repaint
+           "circle 914,90 934,110", "text 512,384 h25 w824 Please check top right white dot!(Stat.2)"}},  // a repaint
       {6, {"fill 1024x768", "line 924,643 924,693", "line 899,668 949,668", "circle 904,648 944,688",
-           "circle 914,658 934,678", "text 512,384 h25 w1024 Please check bottom right white dot!(Stat.3)"}},
+           "circle 914,658 934,678", "text 512,384 h25 w824 Please check bottom right white dot!(Stat.3)"}},
       {7, {"fill 1024x768", "line 100,643 100,693", "line 75,668 125,668", "circle 80,648 120,688",
-           "circle 90,658 110,678", "text 512,384 h25 w1024 Please check bottom left white dot!(Stat.4)"}},
+           "circle 90,658 110,678", "text 512,384 h25 w824 Please check bottom left white dot!(Stat.4)"}},
       {4, {"fill 1024x768", "line 100,75 100,125", "line 75,100 125,100", "circle 80,80 120,120", "circle 90,90 110,110",
-           "text 512,384 h25 w1024 Please check top left white dot!(Stat.0)"}},  // target 1 starts the count again
+           "text 512,384 h25 w824 Please check top left white dot!(Stat.0)"}},  // target 1 starts the count again
       {2, {}},
       {8, {}},
   };
@@ -169,13 +169,13 @@ TEST(CalibrationScreen, KeepsTheTargetsInDevicePixelsOnALargeMonitor) {
   EXPECT_EQ(canvas.calls, (std::vector<std::string>{"fill 2048x1536", "line 1948,1411 1948,1461",
                                                     "line 1923,1436 1973,1436", "circle 1928,1416 1968,1456",
                                                     "circle 1938,1426 1958,1446",
-                                                    "text 1024,768 h51 w2048 Please check bottom right white dot!(Stat.0)"}));
+                                                    "text 1024,768 h51 w1848 Please check bottom right white dot!(Stat.0)"}));
 }
 
 TEST(CalibrationScreen, TheMonitorPageIsItsTextOnBlack) {
   RecordingCanvas canvas;
   PaintIdentifyPage(800, 600, UiText("Touch"), canvas);
-  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"fill 800x600", "text 400,300 h20 w800 Touch"}));
+  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"fill 800x600", "text 400,300 h20 w600 Touch"}));
 }
 
 class Translation final : public LanguageText {
