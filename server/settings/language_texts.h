@@ -27,10 +27,13 @@ inline constexpr LangText kDisconnectedTip{"7", "DisConnect!"};
 // The screen notice after the right click is turned off or on.
 inline constexpr LangText kRightClickDisabled{"9", "Disable Right_Click"};
 inline constexpr LangText kRightClickEnabled{"10", "Enable Right_Click"};
+// The page that asks, monitor by monitor, which one the board covers.
+inline constexpr LangText kIdentifyMonitor{"IdentifyMonitor",
+                                           "Touch the board if this text is on it. Press Space for the next screen, Esc to stop."};
 
 inline constexpr std::array kAll{kRecalibrate,      kBoardNotPoweredOn, kTopLeftPrompt,   kTopRightPrompt,
                                  kBottomRightPrompt, kBottomLeftPrompt,  kConnectedTip,    kDisconnectedTip,
-                                 kSettingProgramMissing, kRightClickDisabled, kRightClickEnabled};
+                                 kSettingProgramMissing, kRightClickDisabled, kRightClickEnabled, kIdentifyMonitor};
 }  // namespace lang_text
 
 }  // namespace qvx

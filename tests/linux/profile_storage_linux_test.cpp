@@ -12,6 +12,7 @@
 #include <string>
 
 #include "calibration/calibration_store.h"
+#include "support/one_screen.h"
 #include "platform/message_box.h"
 #include "platform/profile_storage.h"
 #include "settings/language_text.h"
@@ -61,7 +62,7 @@ double StoredPx(CalibrationStore& store) {
   CalibrationData loaded;
   loaded.ScreenX = 1024;
   ServerSettings settings;
-  store.Load(loaded, settings);
+  store.Load(loaded, settings, test::OneScreenOf(loaded));
   return loaded.PX.Load();
 }
 
@@ -101,7 +102,7 @@ TEST(LinuxProfileStorage, TheCalibrationFileChangedWhileTheProgramRuns) {
   CalibrationData loaded;
   loaded.ScreenX = 1024;
   ServerSettings loadedSettings;
-  store.Load(loaded, loadedSettings);
+  store.Load(loaded, loadedSettings, test::OneScreenOf(loaded));
   EXPECT_TRUE(std::isfinite(loaded.PX.Load()));
   EXPECT_TRUE(std::isfinite(loaded.OffsetX.Load()));
   EXPECT_TRUE(store.Save(calibration, settings));
