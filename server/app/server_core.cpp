@@ -20,6 +20,14 @@ UiText CutTip(UiText tip) {
   return tip;
 }
 
+// What the tip says, for a support call; its lines joined on one line of the log.
+void LogTip(const UiText& tip) {
+  if (debug_log::g_sink.load(std::memory_order_relaxed) == nullptr) return;
+  std::string text = tip.bytes;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, " | ");
+  QVX_DEBUG_LOG("tray tip: %s", text.c_str());
+}
+
 }  // namespace
 
 ServerCore::ServerCore(ServerPorts ports)
@@ -175,6 +183,10 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
   } else {
     ports_.shell.HideHoldIndicator();
   }
+  if (saveFailurePending_.exchange(false)) {
+    const UiText message = calibrationStore_.SaveFailureMessage();
+    if (!message.bytes.empty()) ports_.shell.ShowMessageBox(message);
+  }
 }
 
 void ServerCore::OnClose() { EndDialog(); }
@@ -186,8 +198,27 @@ void ServerCore::AddTrayIcon() {
   // 0 no board is ever connected.
   std::lock_guard lock(trayMutex_);
   trayIcon_ = TrayIcon::Disconnected;
-  trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
+  trayTip_ = DisconnectedTip();
+  LogTip(trayTip_);
   ports_.shell.AddTrayIcon(trayIcon_, trayTip_);
+}
+
+UiText ServerCore::DisconnectedTip() const {
+  UiText tip = ports_.language.GetLangText(lang_text::kDisconnectedTip);
+  if (!openProblemLine_.empty()) tip.bytes += "\n" + openProblemLine_;
+  return CutTip(std::move(tip));
+}
+
+void ServerCore::DeviceOpenProblemChanged(const OpenProblem& problem, const std::string& path) {
+  std::lock_guard lock(trayMutex_);
+  const char* summary = OpenFailureSummary(problem.kind);
+  openProblemLine_ = *summary == '\0' ? std::string() : summary + (": " + path);
+  if (trayIcon_ != TrayIcon::Disconnected) return;
+  const UiText tip = DisconnectedTip();
+  if (tip == trayTip_) return;
+  trayTip_ = tip;
+  LogTip(trayTip_);
+  ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
 
 void ServerCore::SetTrayState(TrayState state) {
@@ -197,13 +228,14 @@ void ServerCore::SetTrayState(TrayState state) {
   switch (state) {
     case TrayState::Disconnected:
       trayIcon_ = TrayIcon::Disconnected;
-      trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
+      trayTip_ = DisconnectedTip();
       break;
     case TrayState::Connected:
       trayIcon_ = TrayIcon::Connected;
       trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kConnectedTip));
       break;
   }
+  LogTip(trayTip_);
   ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
 
@@ -236,7 +268,18 @@ void ServerCore::EndDialog() {
   });
 }
 
-void ServerCore::SaveCalibration() { calibrationStore_.Save(calibration_, settings_); }
+void ServerCore::SaveCalibration() {
+  // The record in memory is used either way; only the file is missing.
+  if (calibrationStore_.Save(calibration_, settings_) || calibrationStore_.SaveFailureMessage().bytes.empty()) return;
+  saveFailurePending_.store(true);
+  ports_.shell.RequestPaint();
+}
+
+void ServerCore::SaveCalibrationNow() {
+  if (calibrationStore_.Save(calibration_, settings_)) return;
+  const UiText message = calibrationStore_.SaveFailureMessage();
+  if (!message.bytes.empty()) ports_.shell.ShowMessageBox(message);
+}
 
 void ServerCore::RunShortcutAction(int code) {
   if (ports_.observer != nullptr) ports_.observer->ShortcutAction(code);
@@ -261,12 +304,12 @@ void ServerCore::ToggleRightClick() {
                                                           : ports_.language.GetLangText(lang_text::kRightClickEnabled);
   ports_.shell.ShowScreenNotice(notice, calibration_.ScreenX, calibration_.ScreenY);
   StartTimer(DialogTimer::NoticeRemoval);
-  SaveCalibration();
+  SaveCalibrationNow();
 }
 
 void ServerCore::ToggleHideMouse() {
   settings_.HideMouse = settings_.HideMouse == 0 ? 1 : 0;
-  SaveCalibration();
+  SaveCalibrationNow();
 }
 
 std::optional<std::string> ServerCore::ProgramFolderWithSeparator() {

@@ -4,6 +4,7 @@
 // dialog. A shell gives it its ports, draws what the ShellPort asks, and forwards its events here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -135,9 +136,14 @@ class ServerCore final : private ConnectionHooks,
   void EnableCalibrateItem() override;
   void StartWorker() override { ports_.runner.Start(worker_); }
   void JoinEndedWorker() override;
+  void DeviceOpenProblemChanged(const OpenProblem& problem, const std::string& path) override;
   void RequestPaint() override { ports_.shell.RequestPaint(); }
   void HideDialog() override { ports_.shell.HideDialog(); }
+  // The calibration's end, on the worker: a save that fails is told once the display has closed,
+  // from the next paint on the UI thread.
   void SaveCalibration() override;
+  // A save on the UI thread (the menu's flags): a failure is told at once.
+  void SaveCalibrationNow();
   // ShortcutSink: the engine's shortcut codes, watched, then acted on.
   void RunShortcutAction(int code) override;
   // MessageBoxPort: the calibration file's message.
@@ -158,6 +164,8 @@ class ServerCore final : private ConnectionHooks,
   // The timer with its period from kDialogTimers.
   void StartTimer(DialogTimer timer);
   void AddTrayIcon();
+  // The disconnected tip, with why the device did not open on its second line when that is known.
+  UiText DisconnectedTip() const;
   void UpdateCheckMarks();
   void ApplyDevicePath();
   // The program's folder with its separator at the end, or nothing when the module path is unknown.
@@ -193,6 +201,10 @@ class ServerCore final : private ConnectionHooks,
   std::mutex trayMutex_;
   TrayIcon trayIcon_ = TrayIcon::Disconnected;
   UiText trayTip_;
+
+  // Set by the worker after a save that failed; the UI thread's next paint tells the user.
+  std::atomic<bool> saveFailurePending_{false};
+  std::string openProblemLine_;  // empty while the last open succeeded or had no reason
 };
 
 }  // namespace qvx

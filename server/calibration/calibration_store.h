@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ struct CalibrationFilePlace {
   std::string path;
   // The folder a save creates when it is missing (that level only); empty: none.
   std::string folder;
+  // The folder above `folder`, made first when it is missing (a fresh account without its
+  // documents folder); empty: none.
+  std::string parentFolder;
 };
 
 inline constexpr const char* kCalibrationFolderName = "Velmora Files";
@@ -57,8 +61,11 @@ class CalibrationStore {
   void Load(CalibrationData& calibration, ServerSettings& settings);
 
   // Writes every calibration and flag key; from either thread, one save at a time. True when the
-  // file was written.
+  // file was written; a file that is not used is not a failure.
   bool Save(const CalibrationData& calibration, const ServerSettings& settings);
+  // The message after a save that failed: "Calibration could not be saved: REASON" in the user's
+  // language; empty after a save that wrote (or had no file to write).
+  UiText SaveFailureMessage() const;
 
   const CalibrationFilePlace& place() const { return place_; }
 
@@ -68,6 +75,8 @@ class CalibrationStore {
   MessageBoxPort& messages_;
   const LanguageText& language_;
   SavedObserver onSaved_;
+  mutable std::mutex failureMutex_;  // Save may run on the worker while the UI thread asks
+  std::string failure_;
 };
 
 }  // namespace qvx

@@ -16,6 +16,8 @@ namespace lang_text {
 inline constexpr LangText kRecalibrate{"0", "Setting be changed,Recalibrate!"};
 inline constexpr LangText kBoardNotPoweredOn{"1", "Board not PowerOn!"};
 inline constexpr LangText kSettingProgramMissing{"8", "Did not find Server program, failed to run!"};
+// After a calibration that could not be written; {reason} is the file and why.
+inline constexpr LangText kCalibrationNotSaved{"CalibrationNotSaved", "Calibration could not be saved: {reason}"};
 // The calibration display's prompts, target 1 (top left) to 4 (bottom left).
 inline constexpr LangText kTopLeftPrompt{"2", "Please check top left white dot!(Stat.%d)"};
 inline constexpr LangText kTopRightPrompt{"3", "Please check top right white dot!(Stat.%d)"};
@@ -30,7 +32,8 @@ inline constexpr LangText kRightClickEnabled{"10", "Enable Right_Click"};
 
 inline constexpr std::array kAll{kRecalibrate,      kBoardNotPoweredOn, kTopLeftPrompt,   kTopRightPrompt,
                                  kBottomRightPrompt, kBottomLeftPrompt,  kConnectedTip,    kDisconnectedTip,
-                                 kSettingProgramMissing, kRightClickDisabled, kRightClickEnabled};
+                                 kSettingProgramMissing, kRightClickDisabled, kRightClickEnabled,
+                                 kCalibrationNotSaved};
 }  // namespace lang_text
 
 }  // namespace qvx

@@ -199,7 +199,10 @@ class Win32ProfileStorage final : public ProfileStorage {
     if (path.empty()) return false;
     // A read-only file is not to be written, whichever way; a move over it would not ask.
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      SetFailure("the file is read-only");
+      return false;
+    }
     RemoveStaleTemporaries(path);
     // Unique within the process by the counter (calls come one at a time, under the storage's lock)
     // and between processes by the id.
@@ -208,7 +211,9 @@ class Win32ProfileStorage final : public ProfileStorage {
         MoveOver(temporary.path, path)) {
       return true;
     }
+    const DWORD error = ::GetLastError();
     ::DeleteFileA(temporary.path.c_str());
+    SetFailure(error == ERROR_ACCESS_DENIED ? "access denied" : "the file cannot be written (error " + std::to_string(error) + ")");
     return false;
   }
 
