@@ -225,6 +225,7 @@ void ServerCore::SetTrayState(TrayState state) {
   // The lock keeps the record and the order of the platform's updates the same when both threads
   // change the state at once.
   std::lock_guard lock(trayMutex_);
+  const UiText before = trayTip_;
   switch (state) {
     case TrayState::Disconnected:
       trayIcon_ = TrayIcon::Disconnected;
@@ -235,7 +236,7 @@ void ServerCore::SetTrayState(TrayState state) {
       trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kConnectedTip));
       break;
   }
-  LogTip(trayTip_);
+  if (trayTip_ != before) LogTip(trayTip_);  // the timer's attempts repeat it every 3 s
   ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
 

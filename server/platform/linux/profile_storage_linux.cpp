@@ -154,7 +154,19 @@ class LinuxProfileStorage final : public ProfileStorage {
     SetFailure(why);
     return false;
   }
-  bool FailedWith(int error) { return Failed(std::strerror(error)); }
+  // In the words the Windows storage uses too, so a message reads the same on both.
+  bool FailedWith(int error) {
+    switch (error) {
+      case ENOENT:
+      case ENOTDIR: return Failed("its folder does not exist");
+      case EACCES:
+      case EPERM: return Failed("permission denied");
+      case ENOSPC:
+      case EDQUOT: return Failed("the disk is full");
+      case EROFS: return Failed("the disk is read-only");
+      default: return Failed(std::strerror(error));
+    }
+  }
 
   unsigned nextTemporary_ = 0;
 };

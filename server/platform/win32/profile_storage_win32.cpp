@@ -174,6 +174,20 @@ bool MoveOver(const std::string& temporary, const std::string& path) {
   return false;
 }
 
+// In the words the Linux storage uses too, so a message reads the same on both.
+std::string FailureText(DWORD error) {
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_DIRECTORY: return "its folder does not exist";
+    case ERROR_ACCESS_DENIED: return "permission denied";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
+    case ERROR_WRITE_PROTECT: return "the disk is read-only";
+    default: return "the file cannot be written (error " + std::to_string(error) + ")";
+  }
+}
+
 class Win32ProfileStorage final : public ProfileStorage {
  protected:
   FileText ReadBytes(const std::string& path) override {
@@ -213,7 +227,7 @@ class Win32ProfileStorage final : public ProfileStorage {
     }
     const DWORD error = ::GetLastError();
     ::DeleteFileA(temporary.path.c_str());
-    SetFailure(error == ERROR_ACCESS_DENIED ? "access denied" : "the file cannot be written (error " + std::to_string(error) + ")");
+    SetFailure(FailureText(error));
     return false;
   }
 
