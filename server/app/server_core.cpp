@@ -1,6 +1,8 @@
 #include "app/server_core.h"
 
 #include "app/about_box.h"
+
+#include <algorithm>
 #include "app/tray_menu.h"
 #include "common/debug_log.h"
 #include "common/resource_ids.h"
@@ -358,9 +360,24 @@ void ServerCore::ChooseLanguage(uint32_t id) {
   ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
 }
 
+AboutBoxLabels ServerCore::AboutLabels() const {
+  // The version line is one UTF-8 line in every shell: a label in another code page, or with
+  // anything but printable ASCII, keeps the built-in one.
+  const auto label = [this](const LangText& text) {
+    const UiText got = ports_.language.GetLangText(text);
+    const bool plain = std::all_of(got.bytes.begin(), got.bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return plain && !got.bytes.empty() ? got.bytes : std::string(text.builtIn);
+  };
+  AboutBoxLabels labels;
+  labels.server = label(lang_text::kAboutServerVersion);
+  labels.hardware = label(lang_text::kAboutHardwareVersion);
+  labels.okButton = ports_.language.GetLangText(lang_text::kAboutOk);
+  return labels;
+}
+
 void ServerCore::ShowAbout() {
   if (!link_.IsConnected()) ports_.shell.ShowMessageBox(ports_.language.GetLangText(lang_text::kBoardNotPoweredOn));
-  ports_.shell.ShowAboutBox(MakeAboutBoxTexts(calibration_.LenX, calibration_.LenY, calibration_.AD),
+  ports_.shell.ShowAboutBox(MakeAboutBoxTexts(calibration_.LenX, calibration_.LenY, calibration_.AD, AboutLabels()),
                             TrayPopup(builtInMenu_));
 }
 

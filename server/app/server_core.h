@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/about_box.h"
 #include "app/shell_port.h"
 #include "app/shortcut_actions.h"
 #include "app/worker_runner.h"
@@ -157,6 +158,7 @@ class ServerCore final : private ConnectionHooks,
   void StartSettingProgram();
   void ChooseLanguage(uint32_t id);
   void ShowAbout();
+  AboutBoxLabels AboutLabels() const;
   void Exit();
   // Every end of the modal run: the worker stopped and joined, the tray icon deleted.
   void EndDialog();

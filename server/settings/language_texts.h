@@ -30,10 +30,15 @@ inline constexpr LangText kDisconnectedTip{"7", "DisConnect!"};
 inline constexpr LangText kRightClickDisabled{"9", "Disable Right_Click"};
 inline constexpr LangText kRightClickEnabled{"10", "Enable Right_Click"};
 
+// The about box: the version line's labels and the button; an empty text keeps the template's own.
+inline constexpr LangText kAboutServerVersion{"About.ServerVersion", "Server Ver"};
+inline constexpr LangText kAboutHardwareVersion{"About.HardwareVersion", "Heard Ver"};
+inline constexpr LangText kAboutOk{"About.OK", ""};
+
 inline constexpr std::array kAll{kRecalibrate,      kBoardNotPoweredOn, kTopLeftPrompt,   kTopRightPrompt,
                                  kBottomRightPrompt, kBottomLeftPrompt,  kConnectedTip,    kDisconnectedTip,
                                  kSettingProgramMissing, kRightClickDisabled, kRightClickEnabled,
-                                 kCalibrationNotSaved};
+                                 kCalibrationNotSaved, kAboutServerVersion, kAboutHardwareVersion, kAboutOk};
 }  // namespace lang_text
 
 }  // namespace qvx

@@ -36,6 +36,7 @@ void LoadRow(const SettingRow& row, CRegistry& key, ServerSettings& settings, In
       field = value == 0 ? 1 : 0;
       return;
     }
+    case Derivation::ReadAtStartOnly: return;
     case Derivation::SetsDoubleClickTime: {
       int32_t value = field;
       if (key.ReadDword(row.name, value)) field = value;

@@ -93,6 +93,7 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
       const auto* context = reinterpret_cast<const AboutContext*>(lParam);
       SetText(box, resources::kAboutVersionControl, UiText(context->texts.version));
       SetText(box, resources::kAboutInfoControl, context->texts.info);
+      if (!context->texts.okButton.bytes.empty()) SetText(box, IDOK, context->texts.okButton);
       return TRUE;
     }
     case WM_CONTEXTMENU: {
