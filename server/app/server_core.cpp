@@ -1,6 +1,8 @@
 #include "app/server_core.h"
 
 #include "app/about_box.h"
+
+#include <algorithm>
 #include "app/tray_menu.h"
 #include "calibration/board_filling_map.h"
 #include "common/debug_log.h"
@@ -19,6 +21,14 @@ UiText CutTip(UiText tip) {
   }
   tip.bytes.resize(end);
   return tip;
+}
+
+// What the tip says, for a support call; its lines joined on one line of the log.
+void LogTip(const UiText& tip) {
+  if (debug_log::g_sink.load(std::memory_order_relaxed) == nullptr) return;
+  std::string text = tip.bytes;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, " | ");
+  QVX_DEBUG_LOG("tray tip: %s", text.c_str());
 }
 
 }  // namespace
@@ -202,6 +212,10 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
   } else {
     ports_.shell.HideHoldIndicator();
   }
+  if (saveFailurePending_.exchange(false)) {
+    const UiText message = calibrationStore_.SaveFailureMessage();
+    if (!message.bytes.empty()) ports_.shell.ShowMessageBox(message);
+  }
 }
 
 void ServerCore::OnClose() { EndDialog(); }
@@ -317,24 +331,45 @@ void ServerCore::AddTrayIcon() {
   // 0 no board is ever connected.
   std::lock_guard lock(trayMutex_);
   trayIcon_ = TrayIcon::Disconnected;
-  trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
+  trayTip_ = DisconnectedTip();
+  LogTip(trayTip_);
   ports_.shell.AddTrayIcon(trayIcon_, trayTip_);
+}
+
+UiText ServerCore::DisconnectedTip() const {
+  UiText tip = ports_.language.GetLangText(lang_text::kDisconnectedTip);
+  if (!openProblemLine_.empty()) tip.bytes += "\n" + openProblemLine_;
+  return CutTip(std::move(tip));
+}
+
+void ServerCore::DeviceOpenProblemChanged(const OpenProblem& problem, const std::string& path) {
+  std::lock_guard lock(trayMutex_);
+  const char* summary = OpenFailureSummary(problem.kind);
+  openProblemLine_ = *summary == '\0' ? std::string() : summary + (": " + path);
+  if (trayIcon_ != TrayIcon::Disconnected) return;
+  const UiText tip = DisconnectedTip();
+  if (tip == trayTip_) return;
+  trayTip_ = tip;
+  LogTip(trayTip_);
+  ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
 
 void ServerCore::SetTrayState(TrayState state) {
   // The lock keeps the record and the order of the platform's updates the same when both threads
   // change the state at once.
   std::lock_guard lock(trayMutex_);
+  const UiText before = trayTip_;
   switch (state) {
     case TrayState::Disconnected:
       trayIcon_ = TrayIcon::Disconnected;
-      trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
+      trayTip_ = DisconnectedTip();
       break;
     case TrayState::Connected:
       trayIcon_ = TrayIcon::Connected;
       trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kConnectedTip));
       break;
   }
+  if (trayTip_ != before) LogTip(trayTip_);  // the timer's attempts repeat it every 3 s
   ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
 
@@ -367,7 +402,18 @@ void ServerCore::EndDialog() {
   });
 }
 
-void ServerCore::SaveCalibration() { calibrationStore_.Save(calibration_, settings_); }
+void ServerCore::SaveCalibration() {
+  // The record in memory is used either way; only the file is missing.
+  if (calibrationStore_.Save(calibration_, settings_) || calibrationStore_.SaveFailureMessage().bytes.empty()) return;
+  saveFailurePending_.store(true);
+  ports_.shell.RequestPaint();
+}
+
+void ServerCore::SaveCalibrationNow() {
+  if (calibrationStore_.Save(calibration_, settings_)) return;
+  const UiText message = calibrationStore_.SaveFailureMessage();
+  if (!message.bytes.empty()) ports_.shell.ShowMessageBox(message);
+}
 
 void ServerCore::RunShortcutAction(int code) {
   if (ports_.observer != nullptr) ports_.observer->ShortcutAction(code);
@@ -393,12 +439,12 @@ void ServerCore::ToggleRightClick() {
                                                           : ports_.language.GetLangText(lang_text::kRightClickEnabled);
   ports_.shell.ShowScreenNotice(notice, BoardMonitor());
   StartTimer(DialogTimer::NoticeRemoval);
-  SaveCalibration();
+  SaveCalibrationNow();
 }
 
 void ServerCore::ToggleHideMouse() {
   settings_.HideMouse = settings_.HideMouse == 0 ? 1 : 0;
-  SaveCalibration();
+  SaveCalibrationNow();
 }
 
 std::optional<std::string> ServerCore::ProgramFolderWithSeparator() {
@@ -446,9 +492,24 @@ void ServerCore::ChooseLanguage(uint32_t id) {
   ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
 }
 
+AboutBoxLabels ServerCore::AboutLabels() const {
+  // The version line is one UTF-8 line in every shell: a label in another code page, or with
+  // anything but printable ASCII, keeps the built-in one.
+  const auto label = [this](const LangText& text) {
+    const UiText got = ports_.language.GetLangText(text);
+    const bool plain = std::all_of(got.bytes.begin(), got.bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return plain && !got.bytes.empty() ? got.bytes : std::string(text.builtIn);
+  };
+  AboutBoxLabels labels;
+  labels.server = label(lang_text::kAboutServerVersion);
+  labels.hardware = label(lang_text::kAboutHardwareVersion);
+  labels.okButton = ports_.language.GetLangText(lang_text::kAboutOk);
+  return labels;
+}
+
 void ServerCore::ShowAbout() {
   if (!link_.IsConnected()) ports_.shell.ShowMessageBox(ports_.language.GetLangText(lang_text::kBoardNotPoweredOn));
-  ports_.shell.ShowAboutBox(MakeAboutBoxTexts(calibration_.LenX, calibration_.LenY, calibration_.AD),
+  ports_.shell.ShowAboutBox(MakeAboutBoxTexts(calibration_.LenX, calibration_.LenY, calibration_.AD, AboutLabels()),
                             TrayPopup(builtInMenu_), BoardMonitor());
 }
 

@@ -4,12 +4,14 @@
 // dialog. A shell gives it its ports, draws what the ShellPort asks, and forwards its events here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/about_box.h"
 #include "app/shell_port.h"
 #include "app/shortcut_actions.h"
 #include "app/worker_runner.h"
@@ -145,10 +147,15 @@ class ServerCore final : private ConnectionHooks,
   void EnableCalibrateItem() override;
   void StartWorker() override { ports_.runner.Start(worker_); }
   void JoinEndedWorker() override;
+  void DeviceOpenProblemChanged(const OpenProblem& problem, const std::string& path) override;
   void RequestPaint() override { ports_.shell.RequestPaint(); }
   void HideDialog() override { ports_.shell.HideDialog(); }
+  // The calibration's end, on the worker: a save that fails is told once the display has closed,
+  // from the next paint on the UI thread.
   void SaveCalibration() override;
   void MonitorChosen() override;
+  // A save on the UI thread (the menu's flags): a failure is told at once.
+  void SaveCalibrationNow();
   // ShortcutSink: the engine's shortcut codes, watched, then acted on.
   void RunShortcutAction(int code) override;
   // MessageBoxPort: the calibration file's message.
@@ -164,6 +171,7 @@ class ServerCore final : private ConnectionHooks,
   void StartSettingProgram();
   void ChooseLanguage(uint32_t id);
   void ShowAbout();
+  AboutBoxLabels AboutLabels() const;
   void Exit();
   // Every end of the modal run: the worker stopped and joined, the tray icon deleted.
   void EndDialog();
@@ -179,6 +187,8 @@ class ServerCore final : private ConnectionHooks,
   // The timer with its period from kDialogTimers.
   void StartTimer(DialogTimer timer);
   void AddTrayIcon();
+  // The disconnected tip, with why the device did not open on its second line when that is known.
+  UiText DisconnectedTip() const;
   void UpdateCheckMarks();
   void ApplyDevicePath();
   // The program's folder with its separator at the end, or nothing when the module path is unknown.
@@ -218,6 +228,10 @@ class ServerCore final : private ConnectionHooks,
   std::mutex trayMutex_;
   TrayIcon trayIcon_ = TrayIcon::Disconnected;
   UiText trayTip_;
+
+  // Set by the worker after a save that failed; the UI thread's next paint tells the user.
+  std::atomic<bool> saveFailurePending_{false};
+  std::string openProblemLine_;  // empty while the last open succeeded or had no reason
 };
 
 }  // namespace qvx

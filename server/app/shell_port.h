@@ -111,6 +111,7 @@ inline constexpr int32_t kKeyboardMenuInset = 5;
 struct AboutBoxTexts {
   UiText info;          // the copyright line (control 1002)
   std::string version;  // the version line (control 1003)
+  UiText okButton;      // the OK button's text; empty: the template's own
 };
 
 class ShellPort {

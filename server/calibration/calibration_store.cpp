@@ -152,19 +152,21 @@ CalibrationFilePlace NoCalibrationFile() { return {}; }
 
 CalibrationFilePlace CalibrationFileAt(std::string path) {
   if (path.empty()) return NoCalibrationFile();
-  return CalibrationFilePlace{true, std::move(path), {}};
+  return CalibrationFilePlace{true, std::move(path), {}, {}};
 }
 
 CalibrationFilePlace CalibrationFileInDocuments(const std::optional<std::string>& documentsFolder,
                                                 const PathRules& rules) {
-  const CalibrationFilePlace unavailable{true, {}, {}};
+  const CalibrationFilePlace unavailable{true, {}, {}, {}};
   if (!documentsFolder || documentsFolder->empty()) return unavailable;
   std::string folder = *documentsFolder;
   if (folder.back() != rules.separator) folder += rules.separator;
   folder += kCalibrationFolderName;
   std::string path = folder + rules.separator + kCalibrationFileName;
   if (path.size() > rules.maxLength) return unavailable;
-  return CalibrationFilePlace{true, std::move(path), std::move(folder)};
+  std::string parent = *documentsFolder;
+  while (parent.size() > 1 && parent.back() == rules.separator) parent.pop_back();
+  return CalibrationFilePlace{true, std::move(path), std::move(folder), std::move(parent)};
 }
 
 CalibrationStore::CalibrationStore(ProfileStorage& storage, CalibrationFilePlace place, MessageBoxPort& messages,
@@ -216,7 +218,13 @@ std::optional<Monitor> CalibrationStore::Load(CalibrationData& calibration, Serv
 }
 
 bool CalibrationStore::Save(const CalibrationData& calibration, const ServerSettings& settings) {
-  if (!place_.used || place_.path.empty()) return false;
+  if (!place_.used) return false;
+  if (place_.path.empty()) {
+    const std::lock_guard lock(failureMutex_);
+    failure_ = "there is no documents folder to keep it in";
+    return false;
+  }
+  if (!place_.parentFolder.empty()) storage_.EnsureFolder(place_.parentFolder);
   if (!place_.folder.empty()) storage_.EnsureFolder(place_.folder);
   const bool written = storage_.Update(place_.path, [&](std::string_view current) -> std::optional<std::string> {
     // The record is read under the storage's lock: values taken before it could be older than those
@@ -227,8 +235,34 @@ bool CalibrationStore::Save(const CalibrationData& calibration, const ServerSett
     }
     return file.Text();
   });
+  {
+    const std::lock_guard lock(failureMutex_);
+    failure_.clear();
+    if (!written) {
+      const std::string why = storage_.LastFailure();
+      failure_ = place_.path + ": " + (why.empty() ? std::string("the file cannot be written") : why);
+    }
+  }
   if (written && onSaved_) onSaved_();
   return written;
+}
+
+UiText CalibrationStore::SaveFailureMessage() const {
+  std::string why;
+  {
+    const std::lock_guard lock(failureMutex_);
+    why = failure_;
+  }
+  if (why.empty()) return {};
+  UiText text = language_.GetLangText(lang_text::kCalibrationNotSaved);
+  static constexpr std::string_view kReason = "{reason}";
+  const std::size_t at = text.bytes.find(kReason);
+  if (at == std::string::npos) {
+    text.bytes += " " + why;
+  } else {
+    text.bytes.replace(at, kReason.size(), why);
+  }
+  return text;
 }
 
 }  // namespace qvx

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct CalibrationFilePlace {
   std::string path;
   // The folder a save creates when it is missing (that level only); empty: none.
   std::string folder;
+  // The folder above `folder`, made first when it is missing (a fresh account without its
+  // documents folder); empty: none.
+  std::string parentFolder;
 };
 
 inline constexpr const char* kCalibrationFolderName = "Velmora Files";
@@ -62,9 +66,13 @@ class CalibrationStore {
                               const std::vector<Monitor>& monitors);
 
   // Writes every calibration and flag key; from either thread, one save at a time. True when the
-  // file was written. The monitor's corner is written once it is not (0, 0), or where the file
-  // already holds it, so a file made on one monitor stays as it always was.
+  // file was written; a file that is not used is not a failure. The monitor's corner is written once
+  // it is not (0, 0), or where the file already holds it, so a file made on one monitor stays as it
+  // always was.
   bool Save(const CalibrationData& calibration, const ServerSettings& settings);
+  // The message after a save that failed: "Calibration could not be saved: REASON" in the user's
+  // language; empty after a save that wrote (or had no file to write).
+  UiText SaveFailureMessage() const;
 
   const CalibrationFilePlace& place() const { return place_; }
 
@@ -74,6 +82,8 @@ class CalibrationStore {
   MessageBoxPort& messages_;
   const LanguageText& language_;
   SavedObserver onSaved_;
+  mutable std::mutex failureMutex_;  // Save may run on the worker while the UI thread asks
+  std::string failure_;
 };
 
 }  // namespace qvx

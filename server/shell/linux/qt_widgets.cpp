@@ -264,7 +264,10 @@ AboutBox::AboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) : builtI
   auto* version = new QLabel(QString::fromStdString(texts.version), this);
   info->setAlignment(Qt::AlignCenter);
   version->setAlignment(Qt::AlignCenter);
-  auto* ok = new QPushButton(QString::fromUtf8("\xE7\xA1\xAE\xE5\xAE\x9A"), this);  // the template's own "确定"
+  // The template's own "确定" unless the language names the button.
+  auto* ok = new QPushButton(texts.okButton.bytes.empty() ? QString::fromUtf8("\xE7\xA1\xAE\xE5\xAE\x9A")
+                                                          : ToQString(texts.okButton),
+                             this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   layout->addWidget(icon, 0, 0, 2, 1);

@@ -119,6 +119,7 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
         ::SetWindowPos(box, nullptr, m.x + (m.width - (r.right - r.left)) / 2, m.y + (m.height - (r.bottom - r.top)) / 2,
                        0, 0, SWP_NOSIZE | SWP_NOZORDER);
       }
+      if (!context->texts.okButton.bytes.empty()) SetText(box, IDOK, context->texts.okButton);
       return TRUE;
     }
     case WM_CONTEXTMENU: {
