@@ -121,7 +121,7 @@ class NoAutoRun final : public AutoRunPort {
 class QuietProcess final : public ProcessPort {
  public:
   void RaisePriority() override {}
-  bool ClaimSingleInstance() override { return true; }
+  InstanceClaim ClaimSingleInstance() override { return {}; }
   uint16_t UserDefaultLanguageId() override { return 1033; }
   [[noreturn]] void ExitNow(int) override { std::abort(); }
 };

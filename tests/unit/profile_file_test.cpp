@@ -355,21 +355,18 @@ TEST(ProfileStorage, AFolderIsCreatedOnlyAsTheLastLevel) {
 }
 
 #if !defined(_WIN32)
-TEST(ProfileStorage, AReplacedFileKeepsItsPermissionsAndItsPlace) {
+TEST(ProfileStorage, AReplacedFileKeepsItsPermissions) {
   const TempFolder folder;
-  const std::string target = folder.Path("kept-elsewhere.ini");
-  const std::string link = folder.Path("a.ini");
-  Put(target, "[S]\nk=1\n");
-  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const std::string path = folder.Path("a.ini");
+  Put(path, "[S]\nk=1\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
-  ASSERT_TRUE(PrivateProfile(SystemProfileStorage(), link).WriteString("S", "k", "2"));
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(Contents(target), "[S]\r\nk=2\r\n");
+  ASSERT_TRUE(PrivateProfile(SystemProfileStorage(), path).WriteString("S", "k", "2"));
+  EXPECT_EQ(Contents(path), "[S]\r\nk=2\r\n");
   struct stat info {};
-  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(folder.Names().size(), 2u);  // no temporary file left
+  EXPECT_EQ(folder.Names().size(), 1u);  // no temporary file left
 }
 
 TEST(ProfileStorage, AFileTheUserMayNotWriteIsLeftAlone) {

@@ -80,8 +80,8 @@ void PrintHelp() {
       "  --calibration FILE the calibration file (default: the server's, %s)\n"
       "  --timeout S        seconds to wait for each target's touch (default %g)\n"
       "\n"
-      "Exit status: 0 done, 1 the board could not be connected or the record not written, 2 bad usage,\n"
-      "3 no calibration the server would use, 4 a target was not touched in time.\n",
+      "Exit status: 0 done, 1 the board could not be connected, the record not written or the calibration\n"
+      "file not read, 2 bad usage, 3 no calibration the server would use, 4 a target was not touched in time.\n",
       qvx::DefaultDevicePath(), serverFile.empty() ? "none here: no documents folder" : serverFile.c_str(),
       qvx::probe::kDefaultTargetTimeoutSeconds);
 }

@@ -13,6 +13,8 @@
 #include "qvx_version.h"
 #include "replay.h"
 #include "script_file.h"
+#include "platform/profile_storage.h"
+#include "platform/regular_file.h"
 #include "platform/settings_source.h"
 
 namespace qvx::replay {
@@ -158,11 +160,20 @@ int Main(int argc, char** argv) {
   }
   std::unique_ptr<SettingsSource> file;
   if (!options.settingsFile.empty()) {
-    if (!sim::ReadTextFile(options.settingsFile, why)) {
+    if (!sim::ReadTextFile(options.settingsFile, why, kMaxProfileFileBytes)) {
       std::fprintf(stderr, "qvx_replay: cannot read settings %s: %s\n", options.settingsFile.c_str(), why.c_str());
       return 1;
     }
-    file = MakeSettingsSourceFromFile(options.settingsFile);
+    file = MakeSettingsSourceFromFile(SystemProfileStorage(), options.settingsFile);
+  }
+  // The calibration file may be missing (the run then makes it), but not be something else.
+  if (!options.calibrationFile.empty()) {
+    const FileRead cfg = ReadRegularFile(options.calibrationFile, kMaxProfileFileBytes);
+    if (cfg.status == FileReadStatus::Unreadable) {
+      std::fprintf(stderr, "qvx_replay: cannot read the calibration file %s: %s\n", options.calibrationFile.c_str(),
+                   cfg.why.c_str());
+      return 1;
+    }
   }
   MemorySettingsSource source(file.get());
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);

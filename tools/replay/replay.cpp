@@ -55,7 +55,7 @@ class ReplayProcess final : public ProcessPort {
  public:
   ReplayProcess(EffectLog& log, uint16_t userLanguage) : log_(log), userLanguage_(userLanguage) {}
   void RaisePriority() override {}
-  bool ClaimSingleInstance() override { return true; }
+  InstanceClaim ClaimSingleInstance() override { return {}; }
   uint16_t UserDefaultLanguageId() override { return userLanguage_; }
   [[noreturn]] void ExitNow(int status) override {
     log_.Exit(status);
@@ -97,7 +97,7 @@ class Replay final : public LoggingShell, public EffectObserver {
   }
 
   int Run() {
-    if (!application_.InitInstance()) return 0;
+    if (application_.InitInstance().result != InstanceClaim::Result::Claimed) return 0;
     ApplyInitialSettings();
     ScheduleScript();
     scheduler_.Schedule(endTime_ + options_.tailMs, [this] {
