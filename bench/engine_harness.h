@@ -89,7 +89,9 @@ class QuietShell final : public ShellPort {
   void ShowHoldIndicator(int32_t, int32_t) override {}
   void HideHoldIndicator() override {}
   void ShowCalibrationScreen(int32_t, int32_t) override {}
-  bool StartHoldIndicatorAnimation() override { return false; }
+  bool LoadHoldIndicatorAnimation() override { return false; }
+  void PlayHoldIndicatorAnimation() override {}
+  void StopHoldIndicatorAnimation() override {}
   void ShowScreenNotice(const UiText&, int32_t, int32_t) override {}
   void InvalidateAllWindows() override {}
   void ShowMessageBox(const UiText&) override {}

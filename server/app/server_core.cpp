@@ -88,7 +88,7 @@ void ServerCore::OnInitDialog() {
   if (ports_.language.BuildLanguageMenu(LanguageSubmenu(menu_)) != command_id::kBuiltInLanguage) {
     ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
   }
-  ports_.shell.StartHoldIndicatorAnimation();
+  ports_.shell.LoadHoldIndicatorAnimation();
 }
 
 void ServerCore::StartTimer(DialogTimer timer) {
@@ -171,9 +171,21 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
   if (engine_.HoldIndicatorShown != 0) {
     int32_t x = 0, y = 0;
     ports_.desktop.GetCursorPos(x, y);
+    PlayHoldIndicator(true);
     ports_.shell.ShowHoldIndicator(x - kIndicatorLeftOfCursor, y - kIndicatorAboveCursor);
   } else {
     ports_.shell.HideHoldIndicator();
+    PlayHoldIndicator(false);
+  }
+}
+
+void ServerCore::PlayHoldIndicator(bool play) {
+  if (play == indicatorPlaying_) return;
+  indicatorPlaying_ = play;
+  if (play) {
+    ports_.shell.PlayHoldIndicatorAnimation();
+  } else {
+    ports_.shell.StopHoldIndicatorAnimation();
   }
 }
 
@@ -252,6 +264,7 @@ void ServerCore::StartCalibration() {
   ports_.desktop.GetScreenSize(width, height);
   calibration_.ScreenX = width;
   calibration_.ScreenY = height;
+  PlayHoldIndicator(false);  // the screen takes the dialog's place
   ports_.shell.ShowCalibrationScreen(width, height);
 }
 

@@ -145,6 +145,8 @@ class ServerCore final : private ConnectionHooks,
 
   // The commands.
   void StartCalibration();
+  // The hold indicator's animation plays while the indicator shows, and only then.
+  void PlayHoldIndicator(bool play);
   void ToggleRightClick();
   void ToggleHideMouse();
   void ToggleAutoRun();
@@ -187,6 +189,7 @@ class ServerCore final : private ConnectionHooks,
   const Menu builtInMenu_;
   bool autoRunEnabled_ = false;
   bool ending_ = false;
+  bool indicatorPlaying_ = false;  // the hold indicator's animation was started
   bool keyDownSinceCalibrationStart_ = false;
 
   // The tray icon record: both threads change it.

@@ -143,9 +143,14 @@ class ShellPort {
   // [UI] The dialog becomes the topmost full-screen window, in the foreground so that a key reaches
   // it; its paints then draw the calibration screen (ServerCore::OnPaint draws on the canvas).
   virtual void ShowCalibrationScreen(int32_t width, int32_t height) = 0;
-  // [UI] Loads the hold indicator's animation (GIF 137) with the magenta background and plays it,
-  // hidden; false when the picture cannot be loaded.
-  virtual bool StartHoldIndicatorAnimation() = 0;
+  // [UI] Loads the hold indicator's animation (GIF 137) with the magenta background, hidden and not
+  // playing; false when the picture cannot be loaded.
+  virtual bool LoadHoldIndicatorAnimation() = 0;
+  // [UI] The animation plays from its first frame: only while the indicator shows, since a hidden
+  // one shows nothing and would only wake the program for every frame.
+  virtual void PlayHoldIndicatorAnimation() = 0;
+  // [UI] The animation stops (the thread has ended when this returns).
+  virtual void StopHoldIndicatorAnimation() = 0;
 
   // [UI] Red text centred on one line in (0, screenY - kScreenNoticeHeight, screenX, screenY) of the
   // whole screen, cut with an ellipsis; it stays until InvalidateAllWindows.

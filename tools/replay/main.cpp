@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--tick0 N] [--tail MS]\n"
-    "                  [--program-dir DIR] [--user-lang ID] [--tips] [--autorun present|refused] SCRIPT\n";
+    "                  [--program-dir DIR] [--user-lang ID] [--tips] [--animation] [--autorun present|refused]\n"
+    "                  SCRIPT\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "%sqvx_replay: %s\n", kUsage, why.c_str());
@@ -43,6 +44,7 @@ void PrintHelp() {
       "  --program-dir DIR      a folder standing for the program's: its *.lng files\n"
       "  --user-lang ID         the user's default language identifier (default 1033)\n"
       "  --tips                 also print the tray tip\n"
+      "  --animation            also print the hold indicator's animation starting and stopping\n"
       "  --autorun present      the Run value is there at start\n"
       "  --autorun refused      writes of the Run value are refused\n"
       "  --help                 print this help and exit\n"
@@ -106,6 +108,8 @@ Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
     if (arg == "--version") return Parsed::Version;
     if (arg == "--tips") {
       o.tips = true;
+    } else if (arg == "--animation") {
+      o.animation = true;
     } else if (TakesValue(arg)) {
       if (i + 1 >= argc) {
         why = std::string(arg) + " needs a value";

@@ -94,6 +94,7 @@ class Replay final : public LoggingShell, public EffectObserver {
                           ProgramNames::Of(dialog_protocol::kReplayPrograms, "board"),
                           kPathRules, this}) {
     clock_.SetListener(&scheduler_);
+    LogAnimation(options.animation);
   }
 
   int Run() {

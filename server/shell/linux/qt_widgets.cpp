@@ -97,7 +97,7 @@ HoldIndicatorWindow::HoldIndicatorWindow() : QWidget(nullptr, kOverlayFlags) {
   setWindowTitle(dialog_protocol::kWindowTitle);
 }
 
-void HoldIndicatorWindow::SetFrame(const QImage& frame) {
+bool HoldIndicatorWindow::SetFrame(const QImage& frame) {
   QImage image = frame.convertToFormat(QImage::Format_ARGB32);
   const QRgb key = ToQColor(kColourKey).rgb();
   for (int y = 0; y < image.height(); ++y) {
@@ -106,9 +106,12 @@ void HoldIndicatorWindow::SetFrame(const QImage& frame) {
       if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
     }
   }
+  const QBitmap shape = ShapeOf(image);
+  if (QRegion(shape).isEmpty()) return false;
   frame_ = image;
-  setMask(ShapeOf(frame_));
+  setMask(shape);
   update();
+  return true;
 }
 
 void HoldIndicatorWindow::paintEvent(QPaintEvent*) {

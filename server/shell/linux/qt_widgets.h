@@ -31,7 +31,8 @@ class HoldIndicatorWindow final : public QWidget {
 
   HoldIndicatorWindow();
   // The frame the picture control shows now; magenta pixels become transparent and out of the shape.
-  void SetFrame(const QImage& frame);
+  // False when nothing of it would show: an empty shape counts as none, and the whole square would.
+  bool SetFrame(const QImage& frame);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

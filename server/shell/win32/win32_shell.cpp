@@ -396,16 +396,22 @@ void Win32Shell::ShowCalibrationScreen(int32_t width, int32_t height) {
   ::InvalidateRect(dialog, nullptr, TRUE);
 }
 
-bool Win32Shell::StartHoldIndicatorAnimation() {
+bool Win32Shell::LoadHoldIndicatorAnimation() {
   if (!holdPicture_.LoadResourcePicture(picture::ResourceName::Id(resources::kHoldIndicatorGif),
                                         resources::kGifResourceType)) {
     return false;
   }
   holdPicture_.SetBackgroundColor(kColourKey);
-  holdPicture_.Play();
   if (picture_ != nullptr) ::ShowWindow(picture_, SW_HIDE);
   return true;
 }
+
+void Win32Shell::PlayHoldIndicatorAnimation() {
+  holdPicture_.Rewind();
+  holdPicture_.Play();
+}
+
+void Win32Shell::StopHoldIndicatorAnimation() { holdPicture_.StopAnimation(); }
 
 void Win32Shell::ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) {
   const HDC screen = ::GetDC(nullptr);

@@ -50,7 +50,9 @@ class Win32Shell final : public ShellPort {
   void ShowHoldIndicator(int32_t x, int32_t y) override;
   void HideHoldIndicator() override;
   void ShowCalibrationScreen(int32_t width, int32_t height) override;
-  bool StartHoldIndicatorAnimation() override;
+  bool LoadHoldIndicatorAnimation() override;
+  void PlayHoldIndicatorAnimation() override;
+  void StopHoldIndicatorAnimation() override;
   void ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) override;
   void InvalidateAllWindows() override;
   void ShowMessageBox(const UiText& text) override;
