@@ -10,7 +10,7 @@ demo_packages="cmake ninja-build g++ libgtest-dev"
 all_packages="$demo_packages libbenchmark-dev clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
   xvfb xauth xdotool x11-utils imagemagick nsis
-  qt6-base-dev libx11-dev libxtst-dev trayer fonts-dejavu-core
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev trayer fonts-dejavu-core
   dpkg-dev lintian"
 
 case "$profile" in
