@@ -183,8 +183,13 @@ void ProfileFile::Load(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
     const std::string_view line = Trim(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (line.empty()) continue;
+    // A CR LF pair ends one line, not two.
+    const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+    text.remove_prefix(std::min(end + (crlf ? 2 : 1), text.size()));
+    if (line.empty()) {
+      sections_.back().entries.push_back(Entry{{}, std::nullopt, true});
+      continue;
+    }
 
     if (line.front() == '[') {
       const std::size_t close = line.rfind(']');
@@ -200,7 +205,10 @@ void ProfileFile::Load(std::string_view text) {
     std::vector<Entry>& entries = sections_.back().entries;
     // The platform's reader drops a line that starts with '=' when the line before it in the section
     // also had no name; only the file's bytes can tell, so it is matched here.
-    if (equals != std::string_view::npos && key.empty() && !entries.empty() && entries.back().key.empty()) continue;
+    const auto lastKeyLine = std::find_if(entries.rbegin(), entries.rend(), [](const Entry& e) { return !e.blank; });
+    if (equals != std::string_view::npos && key.empty() && lastKeyLine != entries.rend() && lastKeyLine->key.empty()) {
+      continue;
+    }
 
     Entry entry;
     entry.key = std::string(UpToNul(key));
@@ -221,8 +229,8 @@ const ProfileFile::Entry* ProfileFile::FindEntry(std::string_view section, std::
   const Section* s = FindSection(section);
   if (s == nullptr) return nullptr;
   key = Trim(UpToNul(key));
-  const auto it =
-      std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return SameName(e.key, key); });
+  const auto it = std::find_if(s->entries.begin(), s->entries.end(),
+                               [&](const Entry& e) { return !e.blank && SameName(e.key, key); });
   return it == s->entries.end() ? nullptr : &*it;
 }
 
@@ -267,10 +275,13 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key, st
     sectionIt = std::prev(sections_.end());
   }
   std::vector<Entry>& entries = sectionIt->entries;
-  const auto entryIt =
-      std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return SameName(e.key, TrimEnd(key)); });
+  const auto entryIt = std::find_if(entries.begin(), entries.end(),
+                                    [&](const Entry& e) { return !e.blank && SameName(e.key, TrimEnd(key)); });
   if (entryIt == entries.end()) {
-    entries.push_back(Entry{std::string(key), std::string(value)});
+    // After the section's last key, before the empty lines that part it from the next one.
+    auto place = entries.end();
+    while (place != entries.begin() && std::prev(place)->blank) --place;
+    entries.insert(place, Entry{std::string(key), std::string(value), false});
     return true;
   }
   if (entryIt->value == value) return false;
@@ -290,6 +301,10 @@ std::string ProfileFile::Text() const {
       text += kLineEnd;
     }
     for (const Entry& entry : section.entries) {
+      if (entry.blank) {
+        text += kLineEnd;
+        continue;
+      }
       text += entry.key;
       if (entry.value) {
         text += '=';

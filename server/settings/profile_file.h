@@ -74,6 +74,7 @@ class ProfileFile {
   struct Entry {
     std::string key;
     std::optional<std::string> value;  // as in the file: quotes kept
+    bool blank = false;                // an empty line, kept so that a rewrite keeps the file's layout
   };
   struct Section {
     std::string name;
