@@ -175,7 +175,7 @@ std::string FixedText(double value) {
   return std::string(buffer, result.ptr);
 }
 
-void ProfileFile::Load(std::string_view text) {
+void ProfileFile::Load(std::string_view text, BlankLines blankLines) {
   sections_.assign(1, Section{});  // the lines before the first section header
   byteOrderMark_ = text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
   if (byteOrderMark_) text.remove_prefix(kUtf8ByteOrderMark.size());
@@ -187,7 +187,7 @@ void ProfileFile::Load(std::string_view text) {
     const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
     text.remove_prefix(std::min(end + (crlf ? 2 : 1), text.size()));
     if (line.empty()) {
-      sections_.back().entries.push_back(Entry{{}, std::nullopt, true});
+      if (blankLines == BlankLines::Kept) sections_.back().entries.push_back(Entry{{}, std::nullopt, true});
       continue;
     }
 

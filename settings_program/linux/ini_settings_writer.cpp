@@ -59,7 +59,7 @@ SettingsWriter::Result IniSettingsWriter::Write(std::span<const SettingChange> c
     edited = true;
     problem = FindIniProblem(current);
     if (problem) return std::nullopt;
-    ProfileFile file(current);
+    ProfileFile file(current, ProfileFile::BlankLines::Kept);
     bool changed = false;
     for (const SettingChange& change : changes) {
       const std::string value = change.row->kind == SettingKind::Text ? change.text : std::to_string(change.number);

@@ -151,12 +151,8 @@ TEST(ProfileFile, WritesAsThePlatformsProfileFunctionsDo) {
       {"the first of a duplicate section", "[S]\nk=1\n[s]\nj=1\n", {{"S", "j", "3"}},
        "[S]\r\nk=1\r\nj=3\r\n[s]\r\nj=1\r\n"},
       {"a key without '=' gets the value", "[S]\nk\n", {{"S", "k", "1"}}, "[S]\r\nk=1\r\n"},
-      {"comments and blank lines stay", "; note\n\n[S]\n# c = 1\n\nk=1\n", {{"S", "j", "2"}},
-       "; note\r\n\r\n[S]\r\n# c=1\r\n\r\nk=1\r\nj=2\r\n"},
-      {"a new key comes before the blank lines that part its section from the next",
-       "[S]\r\nk=1\r\n\r\n\r\n[T]\r\nx=1\r\n", {{"S", "j", "2"}}, "[S]\r\nk=1\r\nj=2\r\n\r\n\r\n[T]\r\nx=1\r\n"},
-      {"a blank line between nameless lines does not part them", "[S]\n=a\n\n=b\n", {{"S", "k", "1"}},
-       "[S]\r\n=a\r\nk=1\r\n\r\n"},
+      {"comments stay, blank lines go", "; note\n\n[S]\n# c = 1\n\nk=1\n", {{"S", "j", "2"}},
+       "; note\r\n[S]\r\n# c=1\r\nk=1\r\nj=2\r\n"},
       {"keys before any section stay first", "top=1\n[S]\n", {{"S", "k", "1"}}, "top=1\r\n[S]\r\nk=1\r\n"},
       {"text after a header goes", "[S] note\nk=1\n", {{"S", "k", "2"}}, "[S]\r\nk=2\r\n"},
       {"byte-order mark kept", "\xEF\xBB\xBF[S]\nk=1\n", {{"S", "j", "2"}}, "\xEF\xBB\xBF[S]\r\nk=1\r\nj=2\r\n"},
@@ -176,6 +172,27 @@ TEST(ProfileFile, WritesAsThePlatformsProfileFunctionsDo) {
     ProfileFile file(c.before);
     for (const Write& w : c.writes) file.WriteString(w.section, w.key, w.value);
     EXPECT_EQ(file.Text(), c.after);
+  }
+}
+
+// The settings program's rewrites keep the blank lines; reads see the same keys either way.
+TEST(ProfileFile, BlankLinesKeptWhereAsked) {
+  const WriteCase cases[] = {
+      {"comments and blank lines stay", "; note\n\n[S]\n# c = 1\n\nk=1\n", {{"S", "j", "2"}},
+       "; note\r\n\r\n[S]\r\n# c=1\r\n\r\nk=1\r\nj=2\r\n"},
+      {"a new key comes before the blank lines that part its section from the next",
+       "[S]\r\nk=1\r\n\r\n\r\n[T]\r\nx=1\r\n", {{"S", "j", "2"}}, "[S]\r\nk=1\r\nj=2\r\n\r\n\r\n[T]\r\nx=1\r\n"},
+      {"a blank line between nameless lines does not part them", "[S]\n=a\n\n=b\n", {{"S", "k", "1"}},
+       "[S]\r\n=a\r\nk=1\r\n\r\n"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileFile file(c.before, ProfileFile::BlankLines::Kept);
+    for (const Write& w : c.writes) file.WriteString(w.section, w.key, w.value);
+    EXPECT_EQ(file.Text(), c.after);
+    for (const char* key : {"k", "", "x"}) {
+      EXPECT_EQ(ProfileFile(c.before, ProfileFile::BlankLines::Kept).Find("S", key), ProfileFile(c.before).Find("S", key));
+    }
   }
 }
 
