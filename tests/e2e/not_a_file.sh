@@ -5,12 +5,13 @@
 # a missing file, within 3 s with its documented status and the reason, its peak resident set small.
 # usage: not_a_file.sh BOARDSIM REPLAY PROBE SERVER SETTING SCRIPT
 set -u
+[ -x /usr/bin/time ] || { echo "skipped: /usr/bin/time (package time) is not installed"; exit 77; }
 boardsim=$1 replay=$2 probe=$3 server=$4 setting=$5 script=$6
 dir=$(mktemp -d)
 srv=""
 trap '[ -z "$srv" ] || kill -KILL "$srv" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
 failures=0
-max_rss_kb=102400  # far below what reading /dev/zero or the 3 GB file would take
+max_rss_kb=204800  # room for a sanitizer build, and far below what /dev/zero or the 3 GB file would take
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 make_thing() {  # KIND PATH
