@@ -104,7 +104,7 @@ void ServerCore::OnInitDialog() {
   if (ports_.language.BuildLanguageMenu(LanguageSubmenu(menu_)) != command_id::kBuiltInLanguage) {
     ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
   }
-  ports_.shell.StartHoldIndicatorAnimation();
+  ports_.shell.LoadHoldIndicatorAnimation();
 }
 
 void ServerCore::StartTimer(DialogTimer timer) {
@@ -208,9 +208,21 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
   if (engine_.HoldIndicatorShown != 0) {
     int32_t x = 0, y = 0;
     ports_.desktop.GetCursorPos(x, y);
+    PlayHoldIndicator(true);
     ports_.shell.ShowHoldIndicator(x - kIndicatorLeftOfCursor, y - kIndicatorAboveCursor);
   } else {
     ports_.shell.HideHoldIndicator();
+    PlayHoldIndicator(false);
+  }
+}
+
+void ServerCore::PlayHoldIndicator(bool play) {
+  if (play == indicatorPlaying_) return;
+  indicatorPlaying_ = play;
+  if (play) {
+    ports_.shell.PlayHoldIndicatorAnimation();
+  } else {
+    ports_.shell.StopHoldIndicatorAnimation();
   }
   if (saveFailurePending_.exchange(false)) {
     const UiText message = calibrationStore_.SaveFailureMessage();
@@ -430,6 +442,7 @@ void ServerCore::StartCalibration(CalibrationMonitorNumber monitor) {
   const RunStateValue first = asking ? RunStateValue::IdentifyMonitor : RunStateValue::CollectTarget1;
   if (!engine_.runState.CompareExchange(RunStateValue::Running, first)) return;
   keyDownSinceCalibrationStart_ = false;
+  PlayHoldIndicator(false);  // the screen takes the dialog's place
   ShowCalibrationOn(monitor == 0 ? 0 : static_cast<std::size_t>(monitor - 1), asking);
 }
 

@@ -165,6 +165,8 @@ class ServerCore final : private ConnectionHooks,
   void StartCalibration(CalibrationMonitorNumber monitor = 0);
   // The calibration display on monitors_[index]: its page (RunState 3) or its targets.
   void ShowCalibrationOn(std::size_t index, bool asking);
+  // The hold indicator's animation plays while the indicator shows, and only then.
+  void PlayHoldIndicator(bool play);
   void ToggleRightClick();
   void ToggleHideMouse();
   void ToggleAutoRun();
@@ -222,6 +224,7 @@ class ServerCore final : private ConnectionHooks,
   const Menu builtInMenu_;
   bool autoRunEnabled_ = false;
   bool ending_ = false;
+  bool indicatorPlaying_ = false;  // the hold indicator's animation was started
   bool keyDownSinceCalibrationStart_ = false;
 
   // The tray icon record: both threads change it.

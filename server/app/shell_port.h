@@ -152,9 +152,14 @@ class ShellPort {
   // monitor page (ServerCore::OnPaint draws on the canvas, in device pixels from the monitor's
   // top-left). Called again while it shows, it moves to the monitor given.
   virtual void ShowCalibrationScreen(const Monitor& monitor) = 0;
-  // [UI] Loads the hold indicator's animation (GIF 137) with the magenta background and plays it,
-  // hidden; false when the picture cannot be loaded.
-  virtual bool StartHoldIndicatorAnimation() = 0;
+  // [UI] Loads the hold indicator's animation (GIF 137) with the magenta background, hidden and not
+  // playing; false when the picture cannot be loaded.
+  virtual bool LoadHoldIndicatorAnimation() = 0;
+  // [UI] The animation plays from its first frame: only while the indicator shows, since a hidden
+  // one shows nothing and would only wake the program for every frame.
+  virtual void PlayHoldIndicatorAnimation() = 0;
+  // [UI] The animation stops (the thread has ended when this returns).
+  virtual void StopHoldIndicatorAnimation() = 0;
 
   // [UI] Red text centred on one line in the band of kScreenNoticeHeight device pixels along the
   // bottom of `monitor`, cut with an ellipsis; it stays until InvalidateAllWindows.

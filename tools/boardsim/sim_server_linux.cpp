@@ -51,7 +51,13 @@ class SocketServer {
     // away. (Connecting to ask would itself be a host arriving.) Only a socket left behind by an
     // earlier run, whose lock went with it, is replaced.
     lock_ = UniqueFd{::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)};
-    if (!lock_.valid() || ::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!lock_.valid()) {
+      // No lock beside the path means no simulator there: the folder is missing or not ours to write.
+      std::fprintf(stderr, "qvx_boardsim: cannot listen on %s: %s\n", path_.c_str(),
+                   errno == ENOENT ? "its folder is missing" : std::strerror(errno));
+      return false;
+    }
+    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
       std::fprintf(stderr, "qvx_boardsim: another simulator listens on %s\n", path_.c_str());
       lock_.reset();
       return false;

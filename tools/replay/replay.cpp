@@ -71,7 +71,7 @@ class ReplayProcess final : public ProcessPort {
  public:
   ReplayProcess(EffectLog& log, uint16_t userLanguage) : log_(log), userLanguage_(userLanguage) {}
   void RaisePriority() override {}
-  bool ClaimSingleInstance() override { return true; }
+  InstanceClaim ClaimSingleInstance() override { return {}; }
   uint16_t UserDefaultLanguageId() override { return userLanguage_; }
   [[noreturn]] void ExitNow(int status) override {
     log_.Exit(status);
@@ -111,10 +111,11 @@ class Replay final : public LoggingShell, public EffectObserver {
                           kPathRules, this}) {
     clock_.SetListener(&scheduler_);
     if (!options.monitors.empty()) desktop_.SetMonitors(MonitorsOf(options.monitors));
+    LogAnimation(options.animation);
   }
 
   int Run() {
-    if (!application_.InitInstance()) return 0;
+    if (application_.InitInstance().result != InstanceClaim::Result::Claimed) return 0;
     ApplyInitialSettings();
     ScheduleScript();
     scheduler_.Schedule(endTime_ + options_.tailMs, [this] {

@@ -123,7 +123,7 @@ class QtShell final : public ShellPort {
       : picturePlatform_([this] {
           // A hidden indicator takes its frame when it is shown.
           Post([this] {
-            if (indicator_.isVisible()) ShowFrame();
+            if (indicatorWanted_) ShowIndicatorFrame();
           });
         }),
         picture_(picturePlatform_, threads_),
@@ -203,18 +203,18 @@ class QtShell final : public ShellPort {
     Post([this] {
       if (calibration_.isVisible()) calibration_.releaseKeyboard();
       calibration_.hide();
-      indicator_.hide();
+      HideIndicator();
     });
   }
   void ShowHoldIndicator(int32_t x, int32_t y) override {
     indicator_.PlaceAt(x, y);
-    ShowFrame();
-    indicator_.show();
-    indicator_.raise();
+    indicatorWanted_ = true;
+    ShowIndicatorFrame();
+    if (indicator_.isVisible()) indicator_.raise();
   }
-  void HideHoldIndicator() override { indicator_.hide(); }
+  void HideHoldIndicator() override { HideIndicator(); }
   void ShowCalibrationScreen(const Monitor& monitor) override {
-    indicator_.hide();
+    HideIndicator();
     // Without a window manager a full-screen request keeps the default size: the geometry comes first.
     calibration_.setGeometry(LogicalRect(monitor));
     calibration_.show();
@@ -223,15 +223,19 @@ class QtShell final : public ShellPort {
     calibration_.grabKeyboard();
     calibration_.update();
   }
-  bool StartHoldIndicatorAnimation() override {
+  bool LoadHoldIndicatorAnimation() override {
     if (!picture_.LoadResourcePicture(picture::ResourceName::Id(resources::kHoldIndicatorGif),
                                       resources::kGifResourceType)) {
       return false;
     }
     picture_.SetBackgroundColor(HoldIndicatorWindow::kColourKey);
-    picture_.Play();
     return true;
   }
+  void PlayHoldIndicatorAnimation() override {
+    picture_.Rewind();
+    picture_.Play();
+  }
+  void StopHoldIndicatorAnimation() override { picture_.StopAnimation(); }
 
   void ShowScreenNotice(const UiText& text, const Monitor& monitor) override {
     notice_.ShowText(ToQString(text), monitor);
@@ -256,7 +260,7 @@ class QtShell final : public ShellPort {
     ClosePopupMenu();
     for (QTimer& t : timers_) t.stop();
     calibration_.hide();
-    indicator_.hide();
+    HideIndicator();
     notice_.hide();
     picture_.StopAnimation();
     QCoreApplication::exit(0);
@@ -269,9 +273,15 @@ class QtShell final : public ShellPort {
     QMetaObject::invokeMethod(&context_, std::move(f), Qt::QueuedConnection);
   }
 
+  // A state set again as it is (each connection sets it twice) changes nothing on the screen, and
+  // would only redraw the docked icon.
   void SetTray(TrayIcon icon, const QString& tip) {
+    if (trayShown_ && icon == trayIcon_ && tip == trayTip_) return;
     tray_.setIcon(QIcon(icon == TrayIcon::Connected ? ":/qvx/tray_connected.ico" : ":/qvx/tray_disconnected.ico"));
     tray_.setToolTip(tip);
+    trayShown_ = true;
+    trayIcon_ = icon;
+    trayTip_ = tip;
   }
 
   void Paint() {
@@ -283,11 +293,24 @@ class QtShell final : public ShellPort {
     core_->OnPaint(canvas);
   }
 
-  void ShowFrame() {
-    picture_.Paint([this](const picture::Surface& surface) {
+  // The indicator with the picture's frame; until a frame with something to show has been drawn
+  // (the animation starts on a clear picture), it stays unmapped rather than show an empty square.
+  void ShowIndicatorFrame() {
+    bool drawn = false;
+    picture_.Paint([this, &drawn](const picture::Surface& surface) {
       const auto* qtSurface = dynamic_cast<const QtSurface*>(&surface);
-      if (qtSurface != nullptr) indicator_.SetFrame(qtSurface->image().copy(0, 0, picture_.Width(), picture_.Height()));
+      if (qtSurface != nullptr) {
+        drawn = indicator_.SetFrame(qtSurface->image().copy(0, 0, picture_.Width(), picture_.Height()));
+      }
     });
+    if (drawn && !indicator_.isVisible()) {
+      indicator_.show();
+      indicator_.raise();
+    }
+  }
+  void HideIndicator() {
+    indicatorWanted_ = false;
+    indicator_.hide();
   }
 
   // Outside a calibration the core draws nothing on the canvas.
@@ -303,8 +326,12 @@ class QtShell final : public ShellPort {
   std::array<QTimer, kDialogTimers.size()> timers_;
   QTimer displayChange_;
   QSystemTrayIcon tray_;
+  bool trayShown_ = false;  // trayIcon_ and trayTip_ are what the icon shows
+  TrayIcon trayIcon_ = TrayIcon::Disconnected;
+  QString trayTip_;
   QPointer<QMenu> menu_;
   HoldIndicatorWindow indicator_;
+  bool indicatorWanted_ = false;  // shown by the core, though maybe not yet mapped
   NoticeWindow notice_;
   picture::StdThreadPlatform threads_;
   QtPicturePlatform picturePlatform_;

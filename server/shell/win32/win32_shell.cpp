@@ -431,16 +431,22 @@ void Win32Shell::ShowCalibrationScreen(const Monitor& monitor) {
   ::InvalidateRect(dialog, nullptr, TRUE);
 }
 
-bool Win32Shell::StartHoldIndicatorAnimation() {
+bool Win32Shell::LoadHoldIndicatorAnimation() {
   if (!holdPicture_.LoadResourcePicture(picture::ResourceName::Id(resources::kHoldIndicatorGif),
                                         resources::kGifResourceType)) {
     return false;
   }
   holdPicture_.SetBackgroundColor(kColourKey);
-  holdPicture_.Play();
   if (picture_ != nullptr) ::ShowWindow(picture_, SW_HIDE);
   return true;
 }
+
+void Win32Shell::PlayHoldIndicatorAnimation() {
+  holdPicture_.Rewind();
+  holdPicture_.Play();
+}
+
+void Win32Shell::StopHoldIndicatorAnimation() { holdPicture_.StopAnimation(); }
 
 void Win32Shell::ShowScreenNotice(const UiText& text, const Monitor& monitor) {
   const HDC screen = ::GetDC(nullptr);

@@ -50,7 +50,9 @@ class Win32Shell final : public ShellPort {
   void ShowHoldIndicator(int32_t x, int32_t y) override;
   void HideHoldIndicator() override;
   void ShowCalibrationScreen(const Monitor& monitor) override;
-  bool StartHoldIndicatorAnimation() override;
+  bool LoadHoldIndicatorAnimation() override;
+  void PlayHoldIndicatorAnimation() override;
+  void StopHoldIndicatorAnimation() override;
   void ShowScreenNotice(const UiText& text, const Monitor& monitor) override;
   void InvalidateAllWindows() override;
   void ShowMessageBox(const UiText& text) override;
