@@ -214,6 +214,10 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
     ports_.shell.HideHoldIndicator();
     PlayHoldIndicator(false);
   }
+  if (saveFailurePending_.exchange(false)) {
+    const UiText message = calibrationStore_.SaveFailureMessage();
+    if (!message.bytes.empty()) ports_.shell.ShowMessageBox(message);
+  }
 }
 
 void ServerCore::PlayHoldIndicator(bool play) {
@@ -223,10 +227,6 @@ void ServerCore::PlayHoldIndicator(bool play) {
     ports_.shell.PlayHoldIndicatorAnimation();
   } else {
     ports_.shell.StopHoldIndicatorAnimation();
-  }
-  if (saveFailurePending_.exchange(false)) {
-    const UiText message = calibrationStore_.SaveFailureMessage();
-    if (!message.bytes.empty()) ports_.shell.ShowMessageBox(message);
   }
 }
 

@@ -77,14 +77,16 @@ CliOutcome RunSettingCommand(const SettingOptions& options, SettingsSource& sour
   SettingsForm form(english);
   form.Load(source);
   if (options.set) return RunAssignments(form, options.assignments, writer, notifier);
-  // Defaults listed for a file that is there but unreadable would pass for its values.
-  if (unlistable) return {1, {}, "cannot read the settings file " + *unlistable + "\n"};
   if (options.check) {
-    const std::vector<std::string> problems = CheckSettings(source);
+    std::vector<std::string> problems = CheckSettings(source);
+    // A file that cannot be read at all checks as no file: its reason is the problem then.
+    if (problems.empty() && unlistable) problems.push_back("cannot read the settings file " + *unlistable);
     CliOutcome outcome{problems.empty() ? 0 : 1, problems.empty() ? "no problems\n" : "", {}};
     for (const std::string& problem : problems) outcome.out += problem + "\n";
     return outcome;
   }
+  // Defaults listed for a file that is there but unreadable would pass for its values.
+  if (unlistable) return {1, {}, "cannot read the settings file " + *unlistable + "\n"};
   return {0, DescribeSettings(form), {}};
 }
 
