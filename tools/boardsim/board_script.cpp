@@ -237,6 +237,12 @@ class Compiler {
     } else if (op == "keyrelease") {
       Arity(w, 1);
       ui.kind = UiKind::KeyRelease;
+    } else if (op == "arrive") {
+      Arity(w, 1);
+      ui.kind = UiKind::Arrival;
+    } else if (op == "resume") {
+      Arity(w, 1);
+      ui.kind = UiKind::Resume;
     } else if (op == "screen") {
       Arity(w, 3);
       ui.kind = UiKind::Screen;
