@@ -1,5 +1,6 @@
 #include "shell/win32/win32_shell.h"
 
+#include <dbt.h>
 #include <windowsx.h>
 
 #include <optional>
@@ -205,6 +206,22 @@ INT_PTR Win32Shell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         core_->OnCalibrationAdjust(*action);
       }
       ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
+      return TRUE;
+    case WM_DEVICECHANGE:
+      if (wParam == DBT_DEVNODES_CHANGED || wParam == DBT_DEVICEARRIVAL) {
+        ::PostMessageA(dialog, kDeviceArrivalMessage, 0, 0);
+      }
+      ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case kDeviceArrivalMessage:
+      core_->OnDeviceArrival();
+      return TRUE;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_APMRESUMEAUTOMATIC) ::PostMessageA(dialog, kResumeMessage, 0, 0);
+      ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case kResumeMessage:
+      core_->OnResume();
       return TRUE;
     case WM_CLOSE:
       core_->OnClose();
