@@ -88,12 +88,12 @@ class QuietShell final : public ShellPort {
   void HideDialog() override {}
   void ShowHoldIndicator(int32_t, int32_t) override {}
   void HideHoldIndicator() override {}
-  void ShowCalibrationScreen(int32_t, int32_t) override {}
+  void ShowCalibrationScreen(const Monitor&) override {}
   bool StartHoldIndicatorAnimation() override { return false; }
-  void ShowScreenNotice(const UiText&, int32_t, int32_t) override {}
+  void ShowScreenNotice(const UiText&, const Monitor&) override {}
   void InvalidateAllWindows() override {}
   void ShowMessageBox(const UiText&) override {}
-  void ShowAboutBox(const AboutBoxTexts&, const Menu&) override {}
+  void ShowAboutBox(const AboutBoxTexts&, const Menu&, const Monitor&) override {}
   void EndDialog() override {}
 };
 
@@ -105,10 +105,7 @@ class QuietDesktop final : public DesktopPort {
   void PostMessage(Window, uint32_t, uintptr_t, intptr_t) override {}
   void StartProgram(const std::string&, const std::string&, int) override {}
   void GetCursorPos(int32_t& x, int32_t& y) override { x = y = 0; }
-  void GetScreenSize(int32_t& w, int32_t& h) override {
-    w = 1024;
-    h = 768;
-  }
+  std::vector<Monitor> GetMonitors() override { return {Monitor{0, 0, 1024, 768}}; }
 };
 
 class NoAutoRun final : public AutoRunPort {

@@ -24,9 +24,14 @@ endif()
 set(QVX_INSTALL_SETTINGDIR "${QVX_INSTALL_PROGRAMDIR}/Setting")
 
 # A link in the programs folder to a program that must run from its own folder (it finds its files
-# beside /proc/self/exe, which names the link's target).
+# beside /proc/self/exe, which names the link's target). An optional second argument is the
+# program's path below the program folder, when it is not the name itself.
 function(qvx_install_program_link name)
-  file(RELATIVE_PATH target "/${CMAKE_INSTALL_BINDIR}" "/${QVX_INSTALL_PROGRAMDIR}/${name}")
+  set(relative "${name}")
+  if(ARGC GREATER 1)
+    set(relative "${ARGV1}")
+  endif()
+  file(RELATIVE_PATH target "/${CMAKE_INSTALL_BINDIR}" "/${QVX_INSTALL_PROGRAMDIR}/${relative}")
   install(CODE "
     set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\")
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

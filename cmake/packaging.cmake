@@ -32,8 +32,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # udev applies the rule; without it the board's node keeps root-only access.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev")
+  # udev applies the rule; without it the board's node keeps root-only access. A CJK font shows the
+  # built-in texts' Chinese items ("默认") rather than empty boxes; any one will do, this one is small.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, fonts-wqy-microhei | fonts-noto-cjk")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
       "${PROJECT_SOURCE_DIR}/packaging/linux/postinst;${PROJECT_SOURCE_DIR}/packaging/linux/postrm")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what the build needs on Debian 12: "demo" for the Linux programs, "all" for every preset
 # and test (mingw-w64 and Wine for the Windows build, clang for the fuzzers, Xvfb for desktop tests,
-# Qt 6, Xlib and XTest for the Linux desktop program, trayer as the tests' tray host, dpkg-dev and
-# lintian for the Debian package, dbus-daemon for a private bus of the wake-up test).
+# Qt 6, Xlib and XTest for the Linux desktop program, trayer as the tests' tray host, TigerVNC's Xvnc
+# and xrandr for the tests of two monitors, dpkg-dev and lintian for the Debian package, dbus-daemon
+# for a private bus of the wake-up test).
 set -eu
 profile=${1:-all}
 
@@ -11,6 +12,7 @@ all_packages="$demo_packages libbenchmark-dev clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
   xvfb xauth xdotool x11-utils imagemagick nsis
   qt6-base-dev libx11-dev libxtst-dev trayer fonts-dejavu-core dbus-daemon
+  tigervnc-standalone-server x11-xserver-utils
   dpkg-dev lintian"
 
 case "$profile" in

@@ -57,55 +57,111 @@ void Show(int& argc, char** argv, const std::string& caption, const char* text) 
   std::printf("%s\n", text);
 }
 
-constexpr const char* kUsage = "usage: portwright [--help] [--version]\n";
+constexpr const char* kUsage = "usage: portwright [--ids VVVV:PPPP] [--help] [--version]\n";
 
-// Options only explain the program; with none it installs. Null: run; else the exit status.
-std::optional<int> HandleOptions(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const std::string_view arg = argv[1];
-  if (arg == "--help" && argc == 2) {
-    std::printf(
-        "%s"
-        "Installs the board's udev rule %s, found beside the program, into /etc/udev/rules.d/ and reloads\n"
-        "udev; says \"%s\" or \"%s\" (in a message box on a display).\n"
-        "%s moves the destination root, as DESTDIR does; udev is then not reloaded.\n"
-        "\n"
-        "  --help      print this help and exit\n"
-        "  --version   print the version and exit\n"
-        "\n"
-        "Exit status: 0 (the outcome is in the text shown), 2 bad usage.\n",
-        kUsage, portwright::kRuleName + 1, portwright::OutcomeText(true), portwright::OutcomeText(false),
-        portwright::kDestinationRootVariable);
-    return 0;
+struct Options {
+  std::optional<portwright::UsbIds> ids;
+};
+
+// Null: run with `options`; else the exit status.
+std::optional<int> HandleOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::string why;
+    if ((arg == "--help" || arg == "--version") && argc != 2) {
+      why = "nothing may go with " + std::string(arg);
+    } else if (arg == "--help") {
+      std::printf(
+          "%s"
+          "Installs the board's udev rule %s, found beside the program (or %s, its former name), into\n"
+          "/etc/udev/rules.d/ and reloads udev; says \"%s\" or \"%s\" with the reason (in a message box\n"
+          "on a display). %s moves the destination root, as DESTDIR does; udev is then not reloaded.\n"
+          "\n"
+          "  --ids VVVV:PPPP   the board's USB vendor and product ids, as qvx_probe --list or lsusb shows them;\n"
+          "                    without it the rule keeps its own ids (the example's %s, with a warning)\n"
+          "  --help            print this help and exit\n"
+          "  --version         print the version and exit\n"
+          "\n"
+          "Exit status: 0 installed, 1 not installed or udev not reloaded (the reason is shown), 2 bad usage.\n",
+          kUsage, portwright::kRuleName + 1, portwright::kOldRuleName + 1, portwright::OutcomeText(true),
+          portwright::OutcomeText(false), portwright::kDestinationRootVariable, portwright::kPlaceholderIds);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("portwright %s\n", kQvxVersion);
+      return 0;
+    } else if (arg == "--ids") {
+      if (i + 1 >= argc) {
+        why = "--ids needs VVVV:PPPP";
+      } else if (!(options.ids = portwright::ParseUsbIds(argv[++i]))) {
+        why = "--ids takes four hex digits, a colon and four hex digits (1a2b:3c4d), not " + std::string(argv[i]);
+      }
+    } else {
+      why = "unknown option " + std::string(arg);
+    }
+    if (!why.empty()) {
+      std::fprintf(stderr, "%sportwright: %s\n", kUsage, why.c_str());
+      return 2;
+    }
   }
-  if (arg == "--version" && argc == 2) {
-    std::printf("portwright %s\n", kQvxVersion);
-    return 0;
+  return std::nullopt;
+}
+
+struct Outcome {
+  bool installed = false;
+  std::string note;  // the reason of a failure, or a warning beside a success
+};
+
+// The rule beside the program, under its name or its former one.
+std::optional<std::string> RuleBeside(const std::string& module, std::string& why) {
+  for (const char* name : {portwright::kRuleName, portwright::kOldRuleName}) {
+    const std::string path = portwright::PackagePath(module, '/', name);
+    if (::access(path.c_str(), F_OK) == 0) return portwright::ReadRule(path, why);
   }
-  const std::string why = arg == "--help" || arg == "--version" ? "nothing may follow " + std::string(arg)
-                                                                 : "unknown option " + std::string(arg);
-  std::fprintf(stderr, "%sportwright: %s\n", kUsage, why.c_str());
-  return 2;
+  why = std::string("no rule beside portwright (") + (portwright::kRuleName + 1) + ")";
+  return std::nullopt;
+}
+
+Outcome Install(const std::string& module, const Options& options) {
+  Outcome outcome;
+  if (module.empty()) {
+    outcome.note = "the program's own folder cannot be found";
+    return outcome;
+  }
+  std::optional<std::string> rule = RuleBeside(module, outcome.note);
+  if (!rule) return outcome;
+  if (options.ids) {
+    rule = portwright::WithIds(std::move(*rule), *options.ids);
+  } else if (portwright::IdsOf(*rule) == portwright::kPlaceholderIds) {
+    outcome.note = std::string("warning: the rule has the example's ids ") + portwright::kPlaceholderIds +
+                   ", not the board's: run portwright --ids VVVV:PPPP with the ids qvx_probe --list shows";
+  }
+  const char* root = std::getenv(portwright::kDestinationRootVariable);
+  const std::string destination = root != nullptr ? root : "";
+  std::string why;
+  if (!portwright::InstallRule(*rule, destination, why)) {
+    outcome.note = why;
+    return outcome;
+  }
+  // udev is the running system's: a rule installed under a moved root (a package being built, a
+  // test) is not the system's to reload.
+  if (destination.empty() && !portwright::ReloadUdev()) {
+    outcome.note = "the rule is in place, but udevadm could not reload the rules: re-plug the board";
+    return outcome;
+  }
+  outcome.installed = true;
+  return outcome;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::optional<int> status = HandleOptions(argc, argv)) return *status;
+  Options options;
+  if (const std::optional<int> status = HandleOptions(argc, argv, options)) return *status;
   const std::string module = ModulePath();
-  bool installed = false;
-  if (!module.empty()) {
-    const std::string rule = portwright::PackagePath(module, '/', portwright::kRuleName);
-    const char* root = std::getenv(portwright::kDestinationRootVariable);
-    const std::string destination = root != nullptr ? root : "";
-    installed = portwright::InstallRule(rule, destination);
-    // udev is the running system's: a rule installed under a moved root (a package being built, a
-    // test) is not the system's to reload. Once the rule is in place it counts as installed; udev
-    // reads it at the latest when it next starts.
-    if (installed && destination.empty() && !portwright::ReloadUdev()) {
-      std::fprintf(stderr, "portwright: udevadm could not reload the rules\n");
-    }
-  }
-  Show(argc, argv, module.empty() ? "portwright" : BaseName(module), portwright::OutcomeText(installed));
-  return 0;
+  const Outcome outcome = Install(module, options);
+  if (!outcome.note.empty()) std::fprintf(stderr, "portwright: %s\n", outcome.note.c_str());
+  std::string text = portwright::OutcomeText(outcome.installed);
+  if (!outcome.note.empty()) text += "\n" + outcome.note;
+  Show(argc, argv, module.empty() ? "portwright" : BaseName(module), text.c_str());
+  return outcome.installed ? 0 : 1;
 }

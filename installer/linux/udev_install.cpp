@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -44,27 +48,54 @@ class Fd {
   int fd_;
 };
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) return false;
-  struct stat st{};
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+bool WriteFile(const std::string& to, std::string_view bytes) {
   Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!out.valid()) return false;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out.get(), buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
+  while (!bytes.empty()) {
+    const ssize_t w = ::write(out.get(), bytes.data(), bytes.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(w));
   }
   return ::fchmod(out.get(), 0644) == 0 && ::fsync(out.get()) == 0 && out.Close();
+}
+
+std::string Reason(const std::string& what, int error) {
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    return what + ": permission denied (run portwright as root, for example with sudo)";
+  }
+  return what + ": " + std::strerror(error);
+}
+
+bool IsHex4(std::string_view text) {
+  return text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The value of the first ATTRS{attribute}=="..." in `rule`: where it starts and how long it is.
+std::optional<std::pair<std::size_t, std::size_t>> AttributeValue(const std::string& rule, std::string_view attribute) {
+  const std::string key = "ATTRS{" + std::string(attribute) + "}==\"";
+  const std::size_t at = rule.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t begin = at + key.size();
+  const std::size_t end = rule.find('"', begin);
+  if (end == std::string::npos) return std::nullopt;
+  return std::make_pair(begin, end - begin);
+}
+
+void SetAll(std::string& rule, std::string_view attribute, const std::string& value) {
+  const std::string key = "ATTRS{" + std::string(attribute) + "}==\"";
+  for (std::size_t at = rule.find(key); at != std::string::npos; at = rule.find(key, at + 1)) {
+    const std::size_t begin = at + key.size();
+    const std::size_t end = rule.find('"', begin);
+    if (end == std::string::npos) return;
+    rule.replace(begin, end - begin, value);
+  }
 }
 
 bool Run(std::vector<std::string> arguments) {
@@ -82,12 +113,67 @@ bool Run(std::vector<std::string> arguments) {
 
 }  // namespace
 
-bool InstallRule(const std::string& rulePath, const std::string& destinationRoot) {
+std::optional<UsbIds> ParseUsbIds(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view vendor = text.substr(0, colon), product = text.substr(colon + 1);
+  if (!IsHex4(vendor) || !IsHex4(product)) return std::nullopt;
+  return UsbIds{Lower(vendor), Lower(product)};
+}
+
+std::string WithIds(std::string rule, const UsbIds& ids) {
+  SetAll(rule, "idVendor", ids.vendor);
+  SetAll(rule, "idProduct", ids.product);
+  return rule;
+}
+
+std::string IdsOf(const std::string& rule) {
+  const auto vendor = AttributeValue(rule, "idVendor");
+  const auto product = AttributeValue(rule, "idProduct");
+  if (!vendor || !product) return {};
+  return Lower(rule.substr(vendor->first, vendor->second)) + ":" + Lower(rule.substr(product->first, product->second));
+}
+
+std::optional<std::string> ReadRule(const std::string& rulePath, std::string& why) {
+  Fd in(::open(rulePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!in.valid()) {
+    why = Reason(rulePath, errno);
+    return std::nullopt;
+  }
+  struct stat st{};
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = rulePath + ": not a file";
+    return std::nullopt;
+  }
+  constexpr std::size_t kMaxRuleBytes = 64 * 1024;  // a rule is a few lines
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = Reason(rulePath, errno);
+      return std::nullopt;
+    }
+    if (n == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxRuleBytes) {
+      why = rulePath + ": larger than a rule can be";
+      return std::nullopt;
+    }
+  }
+}
+
+bool InstallRule(const std::string& rule, const std::string& destinationRoot, std::string& why) {
   const std::string folder = destinationRoot + kRulesFolder;
-  if (!MakeFolders(folder)) return false;
+  if (!MakeFolders(folder)) {
+    why = Reason(folder, errno);
+    return false;
+  }
   const std::string target = folder + kRuleName;
   const std::string temporary = target + ".tmp";
-  if (!CopyFile(rulePath, temporary) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (!WriteFile(temporary, rule) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    why = Reason(target, errno);
     ::unlink(temporary.c_str());
     return false;
   }

@@ -1,9 +1,11 @@
 ; QVX_Setup.exe: QVX_Server.exe with its language files and Setting\QVX_Server_Setting.exe, Portwright.exe with
-; the driver package in Driver\, Start-menu shortcuts for both, an uninstaller listed under Add or
-; Remove Programs, and, as a choice, the start at logon. /S installs with the default choices.
+; the driver package in Driver\, the probe in Tools\ and the README, Start-menu shortcuts for the
+; server, the driver installer and the uninstaller, an uninstaller listed under Add or Remove
+; Programs, and, as a choice, the start at logon. The finish page offers to start the server and to
+; install the driver. /S installs with the default choices and starts nothing.
 ;
-; makensis is given: VERSION (four numbers), SERVER_EXE, PORTWRIGHT_EXE, SETTING_EXE, ICON, SOURCE_DIR,
-; OUTFILE.
+; makensis is given: VERSION (four numbers), SERVER_EXE, PORTWRIGHT_EXE, SETTING_EXE, PROBE_EXE, README,
+; ICON, SOURCE_DIR, OUTFILE.
 
 Unicode true
 Target amd64-unicode
@@ -19,6 +21,7 @@ RequestExecutionLevel admin
 !define MENU_FOLDER "$SMPROGRAMS\QVX Server"
 !define SERVER_LINK "QVX Server.lnk"
 !define DRIVER_LINK "Board driver installer.lnk"
+!define UNINSTALL_LINK "Uninstall QVX Server.lnk"
 ; The program's own keys are in the 32-bit view, where a 32-bit settings program finds them too.
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QVX Server"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
@@ -46,6 +49,14 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2007-2026 Velmora Tec
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
+; Shown only to a user who installs by hand: /S skips every page.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\QVX_Server.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start QVX Server now"
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Install the board driver now"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION InstallDriver
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -62,6 +73,11 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2007-2026 Velmora Tec
   ${EndIf}
 !macroend
 
+; Portwright asks for administrator rights itself; the shell's "runas" makes the prompt come up.
+Function InstallDriver
+  ExecShell "runas" "$INSTDIR\Driver\Portwright.exe"
+FunctionEnd
+
 Function .onInit
   !insertmacro RefuseWhileServerRuns
 FunctionEnd
@@ -75,6 +91,10 @@ Section "QVX Server and the driver installer" SecServer
   SetOutPath "$INSTDIR"
   File "/oname=QVX_Server.exe" "${SERVER_EXE}"
   File "${SOURCE_DIR}/Deutsch.lng"
+  File "${SOURCE_DIR}/English.lng"
+  File "/oname=README.md" "${README}"
+  SetOutPath "$INSTDIR\Tools"
+  File "/oname=qvx_probe.exe" "${PROBE_EXE}"
   SetOutPath "$INSTDIR\Setting"
   File "/oname=QVX_Server_Setting.exe" "${SETTING_EXE}"
   SetOutPath "$INSTDIR\Driver"
@@ -89,6 +109,8 @@ Section "QVX Server and the driver installer" SecServer
   CreateShortCut "${MENU_FOLDER}\${SERVER_LINK}" "$INSTDIR\QVX_Server.exe"
   SetOutPath "$INSTDIR\Driver"
   CreateShortCut "${MENU_FOLDER}\${DRIVER_LINK}" "$INSTDIR\Driver\Portwright.exe"
+  SetOutPath "$INSTDIR"
+  CreateShortCut "${MENU_FOLDER}\${UNINSTALL_LINK}" "$INSTDIR\Uninstall.exe"
 
   SetRegView 32
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -126,10 +148,15 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "${MENU_FOLDER}\${SERVER_LINK}"
   Delete "${MENU_FOLDER}\${DRIVER_LINK}"
+  Delete "${MENU_FOLDER}\${UNINSTALL_LINK}"
   RMDir "${MENU_FOLDER}"
 
   Delete "$INSTDIR\QVX_Server.exe"
   Delete "$INSTDIR\Deutsch.lng"
+  Delete "$INSTDIR\English.lng"
+  Delete "$INSTDIR\README.md"
+  Delete "$INSTDIR\Tools\qvx_probe.exe"
+  RMDir "$INSTDIR\Tools"
   Delete "$INSTDIR\Setting\QVX_Server_Setting.exe"
   RMDir "$INSTDIR\Setting"
   Delete "$INSTDIR\Driver\Portwright.exe"

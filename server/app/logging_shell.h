@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/effect_log.h"
 #include "app/server_core.h"
@@ -49,12 +51,17 @@ class LoggingShell : public ShellPort {
   void HideDialog() override { log_.Hide(); }
   void ShowHoldIndicator(int32_t x, int32_t y) override { log_.Indicator(x, y); }
   void HideHoldIndicator() override { log_.IndicatorHide(); }
-  void ShowCalibrationScreen(int32_t, int32_t) override { PostPaint(); }
+  void ShowCalibrationScreen(const Monitor& monitor) override {
+    calibrationOrigin_ = {monitor.x, monitor.y};
+    PostPaint();
+  }
   bool StartHoldIndicatorAnimation() override { return true; }
-  void ShowScreenNotice(const UiText& text, int32_t, int32_t) override { log_.Notice(text.bytes); }
+  void ShowScreenNotice(const UiText& text, const Monitor&) override { log_.Notice(text.bytes); }
   void InvalidateAllWindows() override { log_.Invalidate(); }
   void ShowMessageBox(const UiText& text) override { log_.Message(kMessageBoxCaption, text.bytes); }
-  void ShowAboutBox(const AboutBoxTexts& texts, const Menu&) override { log_.About(texts.info.bytes, texts.version); }
+  void ShowAboutBox(const AboutBoxTexts& texts, const Menu&, const Monitor&) override {
+    log_.About(texts.info.bytes, texts.version);
+  }
 
   // A command chosen while the popup is open closes it first.
   void CloseOpenMenu() {
@@ -66,7 +73,12 @@ class LoggingShell : public ShellPort {
   // ServerCore::OnPaint is to run on the UI thread as soon as it is free.
   virtual void PostPaint() = 0;
 
+  struct Origin {
+    int32_t x = 0;
+    int32_t y = 0;
+  };
   EffectLog& log_;
+  Origin calibrationOrigin_;  // the desktop point of the calibration canvas's (0, 0)
 
  private:
   const bool tips_;
@@ -91,6 +103,8 @@ class LoopLoggingShell : public LoggingShell, public EffectObserver {
   void RunStateChanged(RunStateValue value) override { log_.State(value); }
   void ShortcutAction(int code) override { log_.Shortcut(code); }
   void CalibrationSaved() override { log_.Save(); }
+  void IdentifyPage(int number) override { log_.Identify(number); }
+  void CalibrateOn(int number) override { log_.CalibrateOn(number); }
 
   // One pass of the UI thread's loop.
   void RunDue(ServerCore& core) {
@@ -142,7 +156,7 @@ class LoopLoggingShell : public LoggingShell, public EffectObserver {
     void FillBlack(int32_t, int32_t) override {}
     void Line(int32_t, int32_t, int32_t, int32_t) override {}
     void Circle(int32_t, int32_t, int32_t, int32_t) override {}
-    void Text(int32_t, int32_t, const UiText&) override {}
+    void Text(int32_t, int32_t, int32_t, int32_t, const UiText&) override {}
   };
 
   Clock& clock_;
@@ -161,16 +175,24 @@ class LoggingDesktop final : public DesktopPort {
   static constexpr Window kScreenWindow = 2;
 
   LoggingDesktop(EffectLog& log, int32_t screenWidth, int32_t screenHeight)
-      : log_(log), screenWidth_(screenWidth), screenHeight_(screenHeight) {}
+      : log_(log), monitors_{Monitor{0, 0, screenWidth, screenHeight}} {}
 
   void SetDrawing(Drawing drawing) { drawing_ = drawing; }
   void SetCursor(int32_t x, int32_t y) {
     cursorX_ = x;
     cursorY_ = y;
   }
+  // The primary's size; the other monitors stay.
   void SetScreenSize(int32_t width, int32_t height) {
-    screenWidth_ = width;
-    screenHeight_ = height;
+    std::lock_guard lock(monitorsMutex_);
+    monitors_.front().width = width;
+    monitors_.front().height = height;
+  }
+  // The primary first; none leaves the list as it was.
+  void SetMonitors(std::vector<Monitor> monitors) {
+    if (monitors.empty()) return;
+    std::lock_guard lock(monitorsMutex_);
+    monitors_ = std::move(monitors);
   }
 
   Window FindWindowByClass(const char*) override { return drawing_ == Drawing::Screen ? kScreenWindow : 0; }
@@ -184,9 +206,9 @@ class LoggingDesktop final : public DesktopPort {
     x = cursorX_;
     y = cursorY_;
   }
-  void GetScreenSize(int32_t& width, int32_t& height) override {
-    width = screenWidth_;
-    height = screenHeight_;
+  std::vector<Monitor> GetMonitors() override {
+    std::lock_guard lock(monitorsMutex_);
+    return monitors_;
   }
 
  private:
@@ -194,7 +216,8 @@ class LoggingDesktop final : public DesktopPort {
   // The worker asks for the windows while the UI thread may change them.
   std::atomic<Drawing> drawing_{Drawing::None};
   std::atomic<int32_t> cursorX_{0}, cursorY_{0};
-  std::atomic<int32_t> screenWidth_, screenHeight_;
+  std::mutex monitorsMutex_;
+  std::vector<Monitor> monitors_;
 };
 
 // The start-with-the-system entry, held in memory and printed.

@@ -1,7 +1,10 @@
 #include "app/server_core.h"
 
 #include "app/about_box.h"
+
+#include <algorithm>
 #include "app/tray_menu.h"
+#include "calibration/board_filling_map.h"
 #include "common/debug_log.h"
 #include "common/resource_ids.h"
 #include "common/ticks.h"
@@ -21,6 +24,14 @@ UiText CutTip(UiText tip) {
   return tip;
 }
 
+// What the tip says, for a support call; its lines joined on one line of the log.
+void LogTip(const UiText& tip) {
+  if (debug_log::g_sink.load(std::memory_order_relaxed) == nullptr) return;
+  std::string text = tip.bytes;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, " | ");
+  QVX_DEBUG_LOG("tray tip: %s", text.c_str());
+}
+
 }  // namespace
 
 ServerCore::ServerCore(ServerPorts ports)
@@ -28,13 +39,13 @@ ServerCore::ServerCore(ServerPorts ports)
       settings_(static_cast<int32_t>(ports.input.GetDoubleClickTime())),
       link_(ports.device, ports.names.defaultDevicePath),
       decoder_(link_, engine_.runState, calibration_, edgeKeys_, *this),
-      injector_(calibration_, settings_, ports.input, ports.clock),
+      injector_(calibration_, placement_, settings_, ports.input, ports.clock),
       gestures_(ports.input, ports.clock),
       calibrationStore_(ports.profiles, ports.calibrationFile, *this, ports.language,
                         [observer = ports.observer] {
                           if (observer != nullptr) observer->CalibrationSaved();
                         }),
-      collector_(decoder_, ports.clock, engine_.runState, calibration_, *this),
+      collector_(decoder_, ports.clock, engine_.runState, calibration_, calibrating_, placement_, *this),
       connection_(link_, ports.clock, engine_.runState, boardReadings_, edgeKeys_, settings_.StartWhiteboard, *this),
       shortcutActions_(ports.desktop, ports.input, ports.clock, ports.programFolder, engine_.ToolEngaged,
                        DrawingProgram{"screenClass", "Velmora Tech", ports.names.drawingProgram}),
@@ -63,10 +74,13 @@ void ServerCore::OnInitDialog() {
   LoadSettings(settings_, ports_.settingsSource, ports_.input);
   ApplyDevicePath();
   calibration_ = CalibrationData{};  // the start-up values: uncalibrated, 896 x 448, AD 0, NPos 1
-  int32_t screenX = 0, screenY = 0;
-  ports_.desktop.GetScreenSize(screenX, screenY);
-  calibration_.ScreenX = screenX;
-  calibration_.ScreenY = screenY;
+  ReadMonitors();
+  const Monitor& primary = monitors_.front();
+  calibration_.ScreenX = primary.width;
+  calibration_.ScreenY = primary.height;
+  calibration_.MonitorX = primary.x;
+  calibration_.MonitorY = primary.y;
+  PlaceBoard(primary);
   engine_.runState.Store(RunStateValue::NotConnected);
   settings_.HideMouse = 0;  // whatever the settings key held
   menu_ = BuiltInTrayMenu();
@@ -80,7 +94,9 @@ void ServerCore::OnInitDialog() {
   link_.Open();
   StartTimer(DialogTimer::Reconnect);
   ports_.clock.Sleep(kStartupPauseMs);
-  calibrationStore_.Load(calibration_, settings_);
+  if (const std::optional<Monitor> stored = calibrationStore_.Load(calibration_, settings_, monitors_)) {
+    PlaceBoard(*stored);
+  }
   // The injection state is cleared before the attempt rather than after it, so a worker the
   // attempt starts can never see the reset in the middle of its first contact.
   injector_.ResetDialogState();
@@ -145,10 +161,10 @@ void ServerCore::OnReloadSettings() {
   ApplyDevicePath();
 }
 
-void ServerCore::OnCalibrationAdjust(CalibrationAdjust action) {
+void ServerCore::OnCalibrationAdjust(CalibrationAdjust action, CalibrationMonitorNumber monitor) {
   constexpr double kNudge = 5.0;
   switch (action) {
-    case CalibrationAdjust::StartCalibration: StartCalibration(); break;
+    case CalibrationAdjust::StartCalibration: StartCalibration(monitor); break;
     case CalibrationAdjust::NudgeUp: calibration_.OffsetY = calibration_.OffsetY - kNudge; break;
     case CalibrationAdjust::NudgeDown: calibration_.OffsetY = calibration_.OffsetY + kNudge; break;
     case CalibrationAdjust::NudgeLeft: calibration_.OffsetX = calibration_.OffsetX - kNudge; break;
@@ -156,8 +172,23 @@ void ServerCore::OnCalibrationAdjust(CalibrationAdjust action) {
   }
 }
 
-void ServerCore::OnKeyMessage(KeyTransition key) {
+void ServerCore::OnKeyMessage(KeyTransition key, DialogKey which) {
   const RunStateValue state = engine_.runState;
+  if (state == RunStateValue::IdentifyMonitor) {
+    if (key != KeyTransition::Down) return;
+    switch (which) {
+      case DialogKey::Space:
+      case DialogKey::Return:
+        ShowCalibrationOn(static_cast<std::size_t>(monitorOnShow_.Load()) % monitors_.size(), true);
+        break;
+      case DialogKey::Escape:
+        ports_.shell.HideDialog();
+        engine_.runState.CompareExchange(state, RunStateValue::CalibrationEnded);
+        break;
+      case DialogKey::Other: break;
+    }
+    return;
+  }
   if (!run_state::IsCollectingCalibration(state)) return;
   if (key == KeyTransition::Down) keyDownSinceCalibrationStart_ = true;
   if (!keyDownSinceCalibrationStart_) return;
@@ -167,8 +198,14 @@ void ServerCore::OnKeyMessage(KeyTransition key) {
 
 void ServerCore::OnPaint(CalibrationCanvas& canvas) {
   const RunStateValue state = engine_.runState;
+  if (state == RunStateValue::IdentifyMonitor) {
+    const Monitor on = calibrating_.Get();
+    PaintIdentifyPage(on.width, on.height, ports_.language.GetLangText(lang_text::kIdentifyMonitor), canvas);
+    return;
+  }
   if (run_state::IsCollectingCalibration(state)) {
-    calibrationScreen_.Paint(state, calibration_, ports_.language, canvas);
+    const Monitor on = calibrating_.Get();
+    calibrationScreen_.Paint(state, on.width, on.height, ports_.language, canvas);
     return;
   }
   if (engine_.HoldIndicatorShown != 0) {
@@ -177,6 +214,10 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
     ports_.shell.ShowHoldIndicator(x - kIndicatorLeftOfCursor, y - kIndicatorAboveCursor);
   } else {
     ports_.shell.HideHoldIndicator();
+  }
+  if (saveFailurePending_.exchange(false)) {
+    const UiText message = calibrationStore_.SaveFailureMessage();
+    if (!message.bytes.empty()) ports_.shell.ShowMessageBox(message);
   }
 }
 
@@ -210,6 +251,110 @@ void ServerCore::OnResume() {
   });
 }
 
+// The monitors.
+
+void ServerCore::ReadMonitors() {
+  monitors_ = NumberMonitors(ports_.desktop.GetMonitors());
+  placement_.desktop.Set(VirtualDesktop(monitors_));
+  placement_.spansMonitors = monitors_.size() > 1;
+}
+
+void ServerCore::PlaceBoard(const Monitor& board) { placement_.board.Set(board); }
+
+void ServerCore::DropCalibration() {
+  const CalibrationData startUp;
+  calibration_.OffsetX = startUp.OffsetX.Load();
+  calibration_.OffsetY = startUp.OffsetY.Load();
+  calibration_.CheckX = startUp.CheckX.Load();
+  calibration_.CheckY = startUp.CheckY.Load();
+  calibration_.NPos = startUp.NPos.Load();
+  calibration_.LeftX = startUp.LeftX.Load();
+  calibration_.Top = startUp.Top.Load();
+  calibration_.RightX = startUp.RightX.Load();
+  calibration_.Bottom = startUp.Bottom.Load();
+  calibration_.PX = startUp.PX.Load();
+  calibration_.PY = startUp.PY.Load();
+  // A connected board has its extent: it fills the screen at once, as after a connection.
+  if (calibration_.LenX > 0 && calibration_.LenY > 0) InstallBoardExtent(calibration_, calibration_.LenX, calibration_.LenY);
+  const Monitor& primary = monitors_.front();
+  calibration_.ScreenX = primary.width;
+  calibration_.ScreenY = primary.height;
+  calibration_.MonitorX = primary.x;
+  calibration_.MonitorY = primary.y;
+  PlaceBoard(primary);
+}
+
+void ServerCore::OnDisplayChange() {
+  if (ending_) return;
+  // The board's monitor by its number before the change: a monitor that only moved keeps it.
+  const Monitor board = BoardMonitor();
+  const std::vector<Monitor> before = monitors_;
+  std::optional<std::size_t> number;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == board) number = i;
+  }
+  ReadMonitors();
+  QVX_DEBUG_LOG("display changed: %d monitors", static_cast<int>(monitors_.size()));
+
+  // The calibration display is on a monitor that may no longer be there: cancelled as by a key.
+  const RunStateValue state = engine_.runState;
+  if (state == RunStateValue::IdentifyMonitor || run_state::IsCollectingCalibration(state)) {
+    ports_.shell.HideDialog();
+    engine_.runState.CompareExchange(state, RunStateValue::CalibrationEnded);
+  }
+
+  if (calibration_.IsUncalibrated()) {
+    PlaceBoard(monitors_.front());
+    return;
+  }
+  if (number && *number < monitors_.size() && monitors_[*number].SameSize(board)) {
+    const Monitor& moved = monitors_[*number];
+    calibration_.MonitorX = moved.x;
+    calibration_.MonitorY = moved.y;
+    PlaceBoard(moved);
+    return;
+  }
+  // Gone or resized: as at start-up, the monitor at the stored corner that shares a side with the
+  // stored size keeps the map.
+  if (const std::optional<std::size_t> at = MonitorWithTopLeft(monitors_, calibration_.MonitorX, calibration_.MonitorY)) {
+    const Monitor& m = monitors_[*at];
+    if (m.width == calibration_.ScreenX || m.height == calibration_.ScreenY) {
+      calibration_.ScreenX = m.width;
+      calibration_.ScreenY = m.height;
+      PlaceBoard(m);
+      return;
+    }
+  }
+  // The map is dropped before the box: signals that come while it is open find the board
+  // uncalibrated and show no second one.
+  DropCalibration();
+  ports_.shell.ShowMessageBox(ports_.language.GetLangText(lang_text::kRecalibrate));
+}
+
+void ServerCore::ShowCalibrationOn(std::size_t index, bool asking) {
+  const Monitor& on = monitors_[index];
+  monitorOnShow_ = static_cast<int32_t>(index + 1);
+  calibrating_.Set(on);
+  // On the board's own monitor the record takes its size now, as the spec's start of a
+  // calibration does; another monitor's goes into the record only with the result.
+  if (on.x == calibration_.MonitorX && on.y == calibration_.MonitorY) {
+    calibration_.ScreenX = on.width;
+    calibration_.ScreenY = on.height;
+  }
+  if (ports_.observer != nullptr) {
+    if (asking) {
+      ports_.observer->IdentifyPage(monitorOnShow_);
+    } else if (monitors_.size() > 1) {
+      ports_.observer->CalibrateOn(monitorOnShow_);
+    }
+  }
+  ports_.shell.ShowCalibrationScreen(on);
+}
+
+void ServerCore::MonitorChosen() {
+  if (ports_.observer != nullptr) ports_.observer->CalibrateOn(monitorOnShow_);
+}
+
 // The tray icon.
 
 void ServerCore::AddTrayIcon() {
@@ -217,24 +362,45 @@ void ServerCore::AddTrayIcon() {
   // 0 no board is ever connected.
   std::lock_guard lock(trayMutex_);
   trayIcon_ = TrayIcon::Disconnected;
-  trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
+  trayTip_ = DisconnectedTip();
+  LogTip(trayTip_);
   ports_.shell.AddTrayIcon(trayIcon_, trayTip_);
+}
+
+UiText ServerCore::DisconnectedTip() const {
+  UiText tip = ports_.language.GetLangText(lang_text::kDisconnectedTip);
+  if (!openProblemLine_.empty()) tip.bytes += "\n" + openProblemLine_;
+  return CutTip(std::move(tip));
+}
+
+void ServerCore::DeviceOpenProblemChanged(const OpenProblem& problem, const std::string& path) {
+  std::lock_guard lock(trayMutex_);
+  const char* summary = OpenFailureSummary(problem.kind);
+  openProblemLine_ = *summary == '\0' ? std::string() : summary + (": " + path);
+  if (trayIcon_ != TrayIcon::Disconnected) return;
+  const UiText tip = DisconnectedTip();
+  if (tip == trayTip_) return;
+  trayTip_ = tip;
+  LogTip(trayTip_);
+  ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
 
 void ServerCore::SetTrayState(TrayState state) {
   // The lock keeps the record and the order of the platform's updates the same when both threads
   // change the state at once.
   std::lock_guard lock(trayMutex_);
+  const UiText before = trayTip_;
   switch (state) {
     case TrayState::Disconnected:
       trayIcon_ = TrayIcon::Disconnected;
-      trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kDisconnectedTip));
+      trayTip_ = DisconnectedTip();
       break;
     case TrayState::Connected:
       trayIcon_ = TrayIcon::Connected;
       trayTip_ = CutTip(ports_.language.GetLangText(lang_text::kConnectedTip));
       break;
   }
+  if (trayTip_ != before) LogTip(trayTip_);  // the timer's attempts repeat it every 3 s
   ports_.shell.ModifyTrayIcon(trayIcon_, trayTip_);
 }
 
@@ -267,7 +433,18 @@ void ServerCore::EndDialog() {
   });
 }
 
-void ServerCore::SaveCalibration() { calibrationStore_.Save(calibration_, settings_); }
+void ServerCore::SaveCalibration() {
+  // The record in memory is used either way; only the file is missing.
+  if (calibrationStore_.Save(calibration_, settings_) || calibrationStore_.SaveFailureMessage().bytes.empty()) return;
+  saveFailurePending_.store(true);
+  ports_.shell.RequestPaint();
+}
+
+void ServerCore::SaveCalibrationNow() {
+  if (calibrationStore_.Save(calibration_, settings_)) return;
+  const UiText message = calibrationStore_.SaveFailureMessage();
+  if (!message.bytes.empty()) ports_.shell.ShowMessageBox(message);
+}
 
 void ServerCore::RunShortcutAction(int code) {
   if (ports_.observer != nullptr) ports_.observer->ShortcutAction(code);
@@ -276,28 +453,29 @@ void ServerCore::RunShortcutAction(int code) {
 
 // The commands.
 
-void ServerCore::StartCalibration() {
-  if (!engine_.runState.CompareExchange(RunStateValue::Running, RunStateValue::CollectTarget1)) return;
+void ServerCore::StartCalibration(CalibrationMonitorNumber monitor) {
+  if (engine_.runState != RunStateValue::Running) return;
+  ReadMonitors();
+  if (monitor > monitors_.size()) return;  // no such monitor: nothing to calibrate on
+  const bool asking = monitor == 0 && monitors_.size() > 1;
+  const RunStateValue first = asking ? RunStateValue::IdentifyMonitor : RunStateValue::CollectTarget1;
+  if (!engine_.runState.CompareExchange(RunStateValue::Running, first)) return;
   keyDownSinceCalibrationStart_ = false;
-  int32_t width = 0, height = 0;
-  ports_.desktop.GetScreenSize(width, height);
-  calibration_.ScreenX = width;
-  calibration_.ScreenY = height;
-  ports_.shell.ShowCalibrationScreen(width, height);
+  ShowCalibrationOn(monitor == 0 ? 0 : static_cast<std::size_t>(monitor - 1), asking);
 }
 
 void ServerCore::ToggleRightClick() {
   settings_.RightClickDisabled = settings_.RightClickDisabled == 0 ? 1 : 0;
   const UiText notice = settings_.RightClickDisabled != 0 ? ports_.language.GetLangText(lang_text::kRightClickDisabled)
                                                           : ports_.language.GetLangText(lang_text::kRightClickEnabled);
-  ports_.shell.ShowScreenNotice(notice, calibration_.ScreenX, calibration_.ScreenY);
+  ports_.shell.ShowScreenNotice(notice, BoardMonitor());
   StartTimer(DialogTimer::NoticeRemoval);
-  SaveCalibration();
+  SaveCalibrationNow();
 }
 
 void ServerCore::ToggleHideMouse() {
   settings_.HideMouse = settings_.HideMouse == 0 ? 1 : 0;
-  SaveCalibration();
+  SaveCalibrationNow();
 }
 
 std::optional<std::string> ServerCore::ProgramFolderWithSeparator() {
@@ -345,10 +523,25 @@ void ServerCore::ChooseLanguage(uint32_t id) {
   ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
 }
 
+AboutBoxLabels ServerCore::AboutLabels() const {
+  // The version line is one UTF-8 line in every shell: a label in another code page, or with
+  // anything but printable ASCII, keeps the built-in one.
+  const auto label = [this](const LangText& text) {
+    const UiText got = ports_.language.GetLangText(text);
+    const bool plain = std::all_of(got.bytes.begin(), got.bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return plain && !got.bytes.empty() ? got.bytes : std::string(text.builtIn);
+  };
+  AboutBoxLabels labels;
+  labels.server = label(lang_text::kAboutServerVersion);
+  labels.hardware = label(lang_text::kAboutHardwareVersion);
+  labels.okButton = ports_.language.GetLangText(lang_text::kAboutOk);
+  return labels;
+}
+
 void ServerCore::ShowAbout() {
   if (!link_.IsConnected()) ports_.shell.ShowMessageBox(ports_.language.GetLangText(lang_text::kBoardNotPoweredOn));
-  ports_.shell.ShowAboutBox(MakeAboutBoxTexts(calibration_.LenX, calibration_.LenY, calibration_.AD),
-                            TrayPopup(builtInMenu_));
+  ports_.shell.ShowAboutBox(MakeAboutBoxTexts(calibration_.LenX, calibration_.LenY, calibration_.AD, AboutLabels()),
+                            TrayPopup(builtInMenu_), BoardMonitor());
 }
 
 void ServerCore::Exit() {

@@ -4,11 +4,14 @@
 // dialog. A shell gives it its ports, draws what the ShellPort asks, and forwards its events here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/about_box.h"
 #include "app/shell_port.h"
 #include "app/shortcut_actions.h"
 #include "app/worker_runner.h"
@@ -63,6 +66,10 @@ class EffectObserver : public RunStateObserver {
   void RunStateChanged(RunStateValue) override {}
   virtual void ShortcutAction(int /*code*/) {}
   virtual void CalibrationSaved() {}
+  // With several monitors: the page that asks for the board's monitor shows on monitor `number`
+  // (1 to K), or the targets go to monitor `number`.
+  virtual void IdentifyPage(int /*number*/) {}
+  virtual void CalibrateOn(int /*number*/) {}
 };
 
 struct ServerPorts {
@@ -114,13 +121,18 @@ class ServerCore final : private ConnectionHooks,
   // The tray icon's callback: the icon's id and the mouse message that happened on it.
   void OnTrayNotify(uintptr_t iconId, uint32_t mouseMessage);
   void OnReloadSettings();
-  // The calibration adjustment message, decoded by DecodeCalibrationAdjust.
-  void OnCalibrationAdjust(CalibrationAdjust action);
-  // A key pressed or released in the dialog, consumed before dispatch: while a target is collected,
-  // a key pressed cancels the calibration, and so does its release. A release alone, of a key
-  // pressed before the calibration screen came up (the Return that chose Calibrate in the menu),
-  // does not.
-  void OnKeyMessage(KeyTransition key);
+  // The calibration adjustment message, decoded by DecodeCalibrationAdjust; `monitor` is its lParam.
+  void OnCalibrationAdjust(CalibrationAdjust action, CalibrationMonitorNumber monitor = 0);
+  // A key pressed or released in the dialog, consumed before dispatch. On the monitor page, Space
+  // or Return pressed shows the next monitor's page and Escape cancels. While a target is
+  // collected, a key pressed cancels the calibration, and so does its release. A release alone, of
+  // a key pressed before the targets came up (the Return that chose Calibrate in the menu, the Space
+  // of the page), does not.
+  void OnKeyMessage(KeyTransition key, DialogKey which = DialogKey::Other);
+  // The monitors changed (added, removed, moved, resized, or their scale): the board follows its
+  // monitor when it only moved; when it is gone or resized, the start-up rule decides again, and
+  // an open calibration display is cancelled.
+  void OnDisplayChange();
   // The dialog's paint: the calibration screen while a target is collected, else the hold
   // indicator at the cursor, or the dialog hidden.
   void OnPaint(CalibrationCanvas& canvas);
@@ -146,29 +158,48 @@ class ServerCore final : private ConnectionHooks,
   void EnableCalibrateItem() override;
   void StartWorker() override { ports_.runner.Start(worker_); }
   void JoinEndedWorker() override;
+  void DeviceOpenProblemChanged(const OpenProblem& problem, const std::string& path) override;
   void RequestPaint() override { ports_.shell.RequestPaint(); }
   void HideDialog() override { ports_.shell.HideDialog(); }
+  // The calibration's end, on the worker: a save that fails is told once the display has closed,
+  // from the next paint on the UI thread.
   void SaveCalibration() override;
+  void MonitorChosen() override;
+  // A save on the UI thread (the menu's flags): a failure is told at once.
+  void SaveCalibrationNow();
   // ShortcutSink: the engine's shortcut codes, watched, then acted on.
   void RunShortcutAction(int code) override;
   // MessageBoxPort: the calibration file's message.
   void ShowMessage(const UiText& text) override { ports_.shell.ShowMessageBox(text); }
 
   // The commands.
-  void StartCalibration();
+  void StartCalibration(CalibrationMonitorNumber monitor = 0);
+  // The calibration display on monitors_[index]: its page (RunState 3) or its targets.
+  void ShowCalibrationOn(std::size_t index, bool asking);
   void ToggleRightClick();
   void ToggleHideMouse();
   void ToggleAutoRun();
   void StartSettingProgram();
   void ChooseLanguage(uint32_t id);
   void ShowAbout();
+  AboutBoxLabels AboutLabels() const;
   void Exit();
   // Every end of the modal run: the worker stopped and joined, the tray icon deleted.
   void EndDialog();
 
+  // The monitors as the desktop has them now, numbered; the placement's desktop follows.
+  void ReadMonitors();
+  // The board maps onto `board` from now on.
+  void PlaceBoard(const Monitor& board);
+  // The stored map no longer fits any monitor: the board fills the primary, uncalibrated.
+  void DropCalibration();
+  Monitor BoardMonitor() const { return placement_.board.Get(); }
+
   // The timer with its period from kDialogTimers.
   void StartTimer(DialogTimer timer);
   void AddTrayIcon();
+  // The disconnected tip, with why the device did not open on its second line when that is known.
+  UiText DisconnectedTip() const;
   void UpdateCheckMarks();
   void ApplyDevicePath();
   // The program's folder with its separator at the end, or nothing when the module path is unknown.
@@ -179,6 +210,9 @@ class ServerCore final : private ConnectionHooks,
   ServerPorts ports_;
   ServerSettings settings_;
   CalibrationData calibration_;
+  DesktopPlacement placement_;
+  SharedMonitor calibrating_;  // the monitor the calibration display shows on
+  Shared<int32_t> monitorOnShow_{1};
   EngineShared engine_;
   EdgeKeyStates edgeKeys_{};
   BoardLink link_;
@@ -194,6 +228,7 @@ class ServerCore final : private ConnectionHooks,
   PenWorker worker_;
 
   // UI thread only.
+  std::vector<Monitor> monitors_;  // numbered: monitor 1 first
   Menu menu_;
   const Menu builtInMenu_;
   bool autoRunEnabled_ = false;
@@ -208,6 +243,10 @@ class ServerCore final : private ConnectionHooks,
   std::mutex trayMutex_;
   TrayIcon trayIcon_ = TrayIcon::Disconnected;
   UiText trayTip_;
+
+  // Set by the worker after a save that failed; the UI thread's next paint tells the user.
+  std::atomic<bool> saveFailurePending_{false};
+  std::string openProblemLine_;  // empty while the last open succeeded or had no reason
 };
 
 }  // namespace qvx

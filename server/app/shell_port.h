@@ -16,6 +16,7 @@
 
 #include "calibration/calibration_procedure.h"
 #include "common/menu_model.h"
+#include "common/monitors.h"
 #include "common/resource_ids.h"
 #include "common/ui_text.h"
 
@@ -77,8 +78,9 @@ inline constexpr uint32_t kRightButtonDown = 0x0204;
 inline constexpr uint32_t kRightButtonUp = 0x0205;
 }  // namespace tray_message
 
-// A key message that reaches the dialog.
+// A key message that reaches the dialog, and the few keys the monitor page tells apart.
 enum class KeyTransition : uint8_t { Down, Up };
+enum class DialogKey : uint8_t { Other, Space, Return, Escape };
 
 // The actions of the calibration adjustment message, by their number in its wParam: a calibration,
 // or a nudge of the map by 5 units.
@@ -90,13 +92,17 @@ enum class CalibrationAdjust : uint8_t {
   NudgeRight = 4,
 };
 
+// With StartCalibration, the message's lParam: 0 asks for the board's monitor when there are
+// several, N (1 to the number of monitors) calibrates on monitor N at once.
+using CalibrationMonitorNumber = uintptr_t;
+
 // The action a message's wParam asks for; nothing for any other number, which the dialog ignores.
 constexpr std::optional<CalibrationAdjust> DecodeCalibrationAdjust(uintptr_t wParam) {
   if (wParam > static_cast<uintptr_t>(CalibrationAdjust::NudgeRight)) return std::nullopt;
   return static_cast<CalibrationAdjust>(wParam);
 }
 
-// The screen notice's band along the bottom of the screen, in pixels.
+// The screen notice's band along the bottom of the board's monitor, in pixels.
 inline constexpr int32_t kScreenNoticeHeight = 30;
 // A context menu asked for from the keyboard opens this many pixels inside its window's top-left
 // corner (the about box's).
@@ -105,6 +111,7 @@ inline constexpr int32_t kKeyboardMenuInset = 5;
 struct AboutBoxTexts {
   UiText info;          // the copyright line (control 1002)
   std::string version;  // the version line (control 1003)
+  UiText okButton;      // the OK button's text; empty: the template's own
 };
 
 class ShellPort {
@@ -140,23 +147,25 @@ class ShellPort {
   virtual void ShowHoldIndicator(int32_t x, int32_t y) = 0;
   // [UI, in OnPaint] The dialog hidden (the first paint takes this way).
   virtual void HideHoldIndicator() = 0;
-  // [UI] The dialog becomes the topmost full-screen window, in the foreground so that a key reaches
-  // it; its paints then draw the calibration screen (ServerCore::OnPaint draws on the canvas).
-  virtual void ShowCalibrationScreen(int32_t width, int32_t height) = 0;
+  // [UI] The dialog becomes the topmost window covering `monitor` (device pixels on the desktop),
+  // in the foreground so that a key reaches it; its paints then draw the calibration screen or the
+  // monitor page (ServerCore::OnPaint draws on the canvas, in device pixels from the monitor's
+  // top-left). Called again while it shows, it moves to the monitor given.
+  virtual void ShowCalibrationScreen(const Monitor& monitor) = 0;
   // [UI] Loads the hold indicator's animation (GIF 137) with the magenta background and plays it,
   // hidden; false when the picture cannot be loaded.
   virtual bool StartHoldIndicatorAnimation() = 0;
 
-  // [UI] Red text centred on one line in (0, screenY - kScreenNoticeHeight, screenX, screenY) of the
-  // whole screen, cut with an ellipsis; it stays until InvalidateAllWindows.
-  virtual void ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) = 0;
+  // [UI] Red text centred on one line in the band of kScreenNoticeHeight device pixels along the
+  // bottom of `monitor`, cut with an ellipsis; it stays until InvalidateAllWindows.
+  virtual void ShowScreenNotice(const UiText& text, const Monitor& monitor) = 0;
   // [UI] Every window on the desktop repaints (without erasing).
   virtual void InvalidateAllWindows() = 0;
   // [UI] A modal box with the caption "Server" and one OK button; returns when it is closed.
   virtual void ShowMessageBox(const UiText& text) = 0;
-  // [UI] The modal about box; returns when it is closed. Its context menu shows `builtInMenu`
-  // (the tray popup as the program defines it), and a choice there does nothing.
-  virtual void ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) = 0;
+  // [UI] The modal about box, on `monitor`; returns when it is closed. Its context menu shows
+  // `builtInMenu` (the tray popup as the program defines it), and a choice there does nothing.
+  virtual void ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu, const Monitor& monitor) = 0;
 
   // [UI] The modal run of the dialog ends: the shell's windows go and its message loop returns. The
   // core has already stopped the worker, joined it and deleted the tray icon.

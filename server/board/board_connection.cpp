@@ -67,6 +67,25 @@ bool BoardConnection::QueryAdValue() {
   return true;
 }
 
+void BoardConnection::NoteOpenResult(bool opened) {
+  const std::string& path = link_.devicePath();
+  if (opened) {
+    if (!lastOpenFailed_) return;
+    lastOpenFailed_ = false;
+    QVX_DEBUG_LOG("connect: the device %s opened", path.c_str());
+    hooks_.DeviceOpenProblemChanged(OpenProblem{}, path);
+    return;
+  }
+  const OpenProblem& problem = link_.openProblem();
+  if (lastOpenFailed_ && problem == lastOpenProblem_ && path == lastOpenPath_) return;
+  lastOpenFailed_ = true;
+  lastOpenProblem_ = problem;
+  lastOpenPath_ = path;
+  QVX_DEBUG_LOG("connect: cannot open %s: %s", path.c_str(),
+                problem.reason.empty() ? "the device did not open" : problem.reason.c_str());
+  hooks_.DeviceOpenProblemChanged(problem, path);
+}
+
 bool BoardConnection::ConnectBoard() {
   if (runState_ != RunStateValue::NotConnected) return false;
   if (startWhiteboard_ == 0) return false;
@@ -76,11 +95,12 @@ bool BoardConnection::ConnectBoard() {
     link_.Close();
     clock_.Sleep(kRetryPauseMs);
   }
-  QVX_DEBUG_LOG("connect: opening the device");
-  if (link_.Open() == 0) {
-    QVX_DEBUG_LOG("connect: the device did not open");
-    return false;
-  }
+  // While the device stays missing, refused or busy for the same reason, the attempts every 3 s are
+  // quiet: the log says what changed.
+  if (!lastOpenFailed_) QVX_DEBUG_LOG("connect: opening the device %s", link_.devicePath().c_str());
+  const bool opened = link_.Open() != 0;
+  NoteOpenResult(opened);
+  if (!opened) return false;
   if (!Handshake()) {
     clock_.Sleep(kRetryPauseMs);
     if (!Handshake()) {

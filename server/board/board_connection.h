@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "board/board_link.h"
 #include "board/board_readings.h"
@@ -26,6 +27,9 @@ class ConnectionHooks {
   // Waits for the worker that has ended (RunState 0) to be gone, so its last read is over before the
   // device is closed and opened again.
   virtual void JoinEndedWorker() = 0;
+  // The device's open failed for another reason than at the last attempt, or opened after failing
+  // (kind None): what the tray tip may show beside "not found".
+  virtual void DeviceOpenProblemChanged(const OpenProblem& /*problem*/, const std::string& /*path*/) {}
 };
 
 class BoardConnection {
@@ -50,6 +54,9 @@ class BoardConnection {
   template <typename Reply>
   std::optional<Reply> Exchange(wire::BoardCommand command, std::optional<Reply> (*parse)(const wire::Block&, int));
 
+  // Logs an open that failed once per change of reason or path, not at every attempt.
+  void NoteOpenResult(bool opened);
+
   BoardLink& link_;
   Clock& clock_;
   RunState& runState_;
@@ -60,6 +67,10 @@ class BoardConnection {
   EdgeKeyStates& edgeKeys_;
   const Shared<int32_t>& startWhiteboard_;
   ConnectionHooks& hooks_;
+  // The last attempt's failed open, if it failed: its path and reason.
+  bool lastOpenFailed_ = false;
+  std::string lastOpenPath_;
+  OpenProblem lastOpenProblem_;
 };
 
 }  // namespace qvx

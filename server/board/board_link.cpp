@@ -22,6 +22,7 @@ int BoardLink::OpenPath(const std::string& path, uint32_t readTimeoutMs, uint32_
   readTimeoutMs_ = readTimeoutMs;
   writeTimeoutMs_ = writeTimeoutMs;
   const bool opened = port_.Open(path);
+  openProblem_ = opened ? OpenProblem{} : port_.LastOpenProblem();
   state_ = opened ? State::Open : State::Closed;
   connected_ = opened ? 1 : 0;
   return opened ? 1 : 0;

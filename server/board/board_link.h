@@ -40,6 +40,9 @@ class BoardLink {
   State state() const { return state_.Load(); }
   // The path the next Open uses (the "DevicePath" setting).
   void SetDevicePath(std::string path) { devicePath_ = std::move(path); }
+  const std::string& devicePath() const { return devicePath_; }
+  // Why the last Open failed (None after one that succeeded).
+  const OpenProblem& openProblem() const { return openProblem_; }
 
  private:
   int OpenPath(const std::string& path, uint32_t readTimeoutMs, uint32_t writeTimeoutMs);
@@ -47,6 +50,7 @@ class BoardLink {
 
   DevicePort& port_;
   std::string devicePath_;
+  OpenProblem openProblem_;
   Shared<State> state_{State::Unopened};
   Shared<uint8_t> connected_{0};
   uint32_t readTimeoutMs_ = kTransferTimeoutMs;

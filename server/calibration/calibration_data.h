@@ -13,8 +13,11 @@ struct CalibrationData {
   static constexpr int32_t kStartLenX = 896;
   static constexpr int32_t kStartLenY = 448;
 
+  // The board's monitor: its size, and its top-left corner on the desktop.
   Shared<int32_t> ScreenX{0};
   Shared<int32_t> ScreenY{0};
+  Shared<int32_t> MonitorX{0};
+  Shared<int32_t> MonitorY{0};
   Shared<int32_t> LenX{kStartLenX};
   Shared<int32_t> LenY{kStartLenY};
   Shared<double> OffsetX{0.0};

@@ -12,7 +12,6 @@ namespace {
 constexpr int32_t kCrossHalf = 25;
 constexpr int32_t kOuterRadius = 20;
 constexpr int32_t kInnerRadius = 10;
-constexpr int32_t kTextLeftOfCentre = 100;
 
 constexpr CalibrationTarget kTargets[] = {
     {1, 0, 0, lang_text::kTopLeftPrompt},
@@ -148,10 +147,17 @@ bool ComputeCalibration(const std::array<BoardPoint, 4>& averages, CalibrationDa
   return true;
 }
 
-void CalibrationScreen::Paint(RunStateValue runState, const CalibrationData& cal, const LanguageText& language,
+// The prompt keeps clear of the monitor's sides by the targets' inset.
+static int32_t PromptWidth(int32_t width) { return width > 2 * kTargetInset ? width - 2 * kTargetInset : width; }
+
+void PaintIdentifyPage(int32_t width, int32_t height, const UiText& text, CalibrationCanvas& canvas) {
+  canvas.FillBlack(width, height);
+  canvas.Text(width / 2, height / 2, height / kPromptHeightDivisor, PromptWidth(width), text);
+}
+
+void CalibrationScreen::Paint(RunStateValue runState, int32_t screenX, int32_t screenY, const LanguageText& language,
                               CalibrationCanvas& canvas) {
   if (!run_state::IsCollectingCalibration(runState)) return;
-  const int32_t screenX = cal.ScreenX, screenY = cal.ScreenY;
   const CalibrationTarget t = TargetFor(runState, screenX, screenY);
   canvas.FillBlack(screenX, screenY);
   canvas.Line(t.cx, t.cy - kCrossHalf, t.cx, t.cy + kCrossHalf);
@@ -161,7 +167,7 @@ void CalibrationScreen::Paint(RunStateValue runState, const CalibrationData& cal
   if (t.number == 1) counter_ = 0;
   const UiText text = FormatTargetText(language, t, counter_);
   if (counter_ < std::numeric_limits<int32_t>::max()) ++counter_;
-  canvas.Text(screenX / 2 - kTextLeftOfCentre, screenY / 2, text);
+  canvas.Text(screenX / 2, screenY / 2, screenY / kPromptHeightDivisor, PromptWidth(screenX), text);
 }
 
 }  // namespace qvx

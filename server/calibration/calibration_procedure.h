@@ -14,6 +14,8 @@
 namespace qvx {
 
 inline constexpr int32_t kTargetInset = 100;  // pixels from the screen's edges
+// The prompt's font is this fraction of the monitor's height, so it reads at any size and scale.
+inline constexpr int32_t kPromptHeightDivisor = 30;
 
 struct CalibrationTarget {
   int number;  // 1 top left, 2 top right, 3 bottom right, 4 bottom left
@@ -47,16 +49,23 @@ class CalibrationCanvas {
   virtual void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
   // A full circle in the box (left, top, right, bottom).
   virtual void Circle(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
-  // White text on an opaque black background.
-  virtual void Text(int32_t x, int32_t y, const UiText& text) = 0;
+  // White text on an opaque black background, one line `fontHeight` pixels high (smaller where
+  // it would be wider than `maxWidth`), centred on `centreX` with its top at `top`.
+  virtual void Text(int32_t centreX, int32_t top, int32_t fontHeight, int32_t maxWidth, const UiText& text) = 0;
 };
+
+// The page that asks whether the board covers the monitor it shows on: black, the text at the
+// monitor's middle.
+void PaintIdentifyPage(int32_t width, int32_t height, const UiText& text, CalibrationCanvas& canvas);
 
 // Numbers the paints of the calibration screen: reset by target 1, shown and then increased by
 // every paint. It lives as long as the program.
 class CalibrationScreen {
  public:
-  // Paints the screen of `runState` (4 to 7); nothing for any other state.
-  void Paint(RunStateValue runState, const CalibrationData& cal, const LanguageText& language, CalibrationCanvas& canvas);
+  // Paints the screen of `runState` (4 to 7) on a monitor of width x height pixels, the canvas's
+  // (0, 0) at its top-left; nothing for any other state.
+  void Paint(RunStateValue runState, int32_t width, int32_t height, const LanguageText& language,
+             CalibrationCanvas& canvas);
 
  private:
   int32_t counter_ = 0;

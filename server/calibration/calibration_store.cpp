@@ -57,6 +57,8 @@ constexpr std::array kLoadedKeys{
 };
 constexpr Key kScreenX = Integer("ScreenX", "0", &CalibrationData::ScreenX);
 constexpr Key kScreenY = Integer("ScreenY", "0", &CalibrationData::ScreenY);
+constexpr Key kMonitorX = Integer("MonitorX", "0", &CalibrationData::MonitorX);
+constexpr Key kMonitorY = Integer("MonitorY", "0", &CalibrationData::MonitorY);
 
 constexpr double kScale = 10000.0;
 
@@ -113,7 +115,8 @@ struct Write {
 
 // Every key, in the order a save writes them: a new file gets CheckPointData, ending with AD, and
 // then Setting.
-std::vector<Write> SavedValues(const CalibrationData& calibration, const ServerSettings& settings) {
+std::vector<Write> SavedValues(const CalibrationData& calibration, const ServerSettings& settings,
+                               const ProfileFile& current) {
   std::vector<Write> writes;
   const auto checkPoint = [&](const Key& key) {
     writes.push_back({kCheckPointData, key.name, Formatted(key, calibration)});
@@ -122,6 +125,17 @@ std::vector<Write> SavedValues(const CalibrationData& calibration, const ServerS
   checkPoint(LoadedKey("LenY"));
   checkPoint(kScreenX);
   checkPoint(kScreenY);
+  // The monitor's corner, both keys or neither: a file made on the primary at (0, 0) stays as it was.
+  constexpr const char* kAbsent = "";
+  bool corner = false;
+  for (const Key* key : {&kMonitorX, &kMonitorY}) {
+    corner = corner || (calibration.*key->integer).Load() != 0 ||
+             current.ReadString(kCheckPointData, key->name, kAbsent) != kAbsent;
+  }
+  if (corner) {
+    checkPoint(kMonitorX);
+    checkPoint(kMonitorY);
+  }
   for (const char* name :
        {"OffsetX", "OffsetY", "PX", "PY", "CheckX", "CheckY", "NPos", "LeftX", "RightX", "Top", "Bottom"}) {
     checkPoint(LoadedKey(name));
@@ -138,19 +152,21 @@ CalibrationFilePlace NoCalibrationFile() { return {}; }
 
 CalibrationFilePlace CalibrationFileAt(std::string path) {
   if (path.empty()) return NoCalibrationFile();
-  return CalibrationFilePlace{true, std::move(path), {}};
+  return CalibrationFilePlace{true, std::move(path), {}, {}};
 }
 
 CalibrationFilePlace CalibrationFileInDocuments(const std::optional<std::string>& documentsFolder,
                                                 const PathRules& rules) {
-  const CalibrationFilePlace unavailable{true, {}, {}};
+  const CalibrationFilePlace unavailable{true, {}, {}, {}};
   if (!documentsFolder || documentsFolder->empty()) return unavailable;
   std::string folder = *documentsFolder;
   if (folder.back() != rules.separator) folder += rules.separator;
   folder += kCalibrationFolderName;
   std::string path = folder + rules.separator + kCalibrationFileName;
   if (path.size() > rules.maxLength) return unavailable;
-  return CalibrationFilePlace{true, std::move(path), std::move(folder)};
+  std::string parent = *documentsFolder;
+  while (parent.size() > 1 && parent.back() == rules.separator) parent.pop_back();
+  return CalibrationFilePlace{true, std::move(path), std::move(folder), std::move(parent)};
 }
 
 CalibrationStore::CalibrationStore(ProfileStorage& storage, CalibrationFilePlace place, MessageBoxPort& messages,
@@ -161,8 +177,9 @@ CalibrationStore::CalibrationStore(ProfileStorage& storage, CalibrationFilePlace
       language_(language),
       onSaved_(std::move(onSaved)) {}
 
-void CalibrationStore::Load(CalibrationData& calibration, ServerSettings& settings) {
-  if (!place_.used) return;
+std::optional<Monitor> CalibrationStore::Load(CalibrationData& calibration, ServerSettings& settings,
+                                              const std::vector<Monitor>& monitors) {
+  if (!place_.used) return std::nullopt;
   ProfileStorage::FileText file;
   if (!place_.path.empty()) file = storage_.Read(place_.path);
   // An unreadable file is a file without keys.
@@ -175,8 +192,19 @@ void CalibrationStore::Load(CalibrationData& calibration, ServerSettings& settin
   // One matching side is enough: a change of only the width or only the height keeps the map.
   const std::optional<int32_t> storedX = AtoiValue(text(kCheckPointData, kScreenX));
   const std::optional<int32_t> storedY = AtoiValue(text(kCheckPointData, kScreenY));
-  if (storedX == calibration.ScreenX.Load() || storedY == calibration.ScreenY.Load()) {
+  const int32_t monitorX = AtoiValue(text(kCheckPointData, kMonitorX)).value_or(0);
+  const int32_t monitorY = AtoiValue(text(kCheckPointData, kMonitorY)).value_or(0);
+  std::optional<Monitor> loaded;
+  if (const std::optional<std::size_t> at = MonitorWithTopLeft(monitors, monitorX, monitorY)) {
+    const Monitor& m = monitors[*at];
+    if (storedX == m.width || storedY == m.height) loaded = m;
+  }
+  if (loaded) {
     for (const Key& key : kLoadedKeys) Assign(key, text(kCheckPointData, key), calibration);
+    calibration.ScreenX = loaded->width;
+    calibration.ScreenY = loaded->height;
+    calibration.MonitorX = loaded->x;
+    calibration.MonitorY = loaded->y;
   } else {
     messages_.ShowMessage(language_.GetLangText(lang_text::kRecalibrate));
   }
@@ -186,22 +214,55 @@ void CalibrationStore::Load(CalibrationData& calibration, ServerSettings& settin
   if (const std::optional<int32_t> rightClick = AtoiValue(profile.ReadString(kSetting, "RightClick", "0"))) {
     settings.RightClickDisabled = *rightClick;
   }
+  return loaded;
 }
 
 bool CalibrationStore::Save(const CalibrationData& calibration, const ServerSettings& settings) {
-  if (!place_.used || place_.path.empty()) return false;
+  if (!place_.used) return false;
+  if (place_.path.empty()) {
+    const std::lock_guard lock(failureMutex_);
+    failure_ = "there is no documents folder to keep it in";
+    return false;
+  }
+  if (!place_.parentFolder.empty()) storage_.EnsureFolder(place_.parentFolder);
   if (!place_.folder.empty()) storage_.EnsureFolder(place_.folder);
   const bool written = storage_.Update(place_.path, [&](std::string_view current) -> std::optional<std::string> {
     // The record is read under the storage's lock: values taken before it could be older than those
     // of a save that took the lock first, and would then be written over them.
     ProfileFile file(current);
-    for (const Write& write : SavedValues(calibration, settings)) {
+    for (const Write& write : SavedValues(calibration, settings, file)) {
       file.WriteString(write.section, write.key, write.value);
     }
     return file.Text();
   });
+  {
+    const std::lock_guard lock(failureMutex_);
+    failure_.clear();
+    if (!written) {
+      const std::string why = storage_.LastFailure();
+      failure_ = place_.path + ": " + (why.empty() ? std::string("the file cannot be written") : why);
+    }
+  }
   if (written && onSaved_) onSaved_();
   return written;
+}
+
+UiText CalibrationStore::SaveFailureMessage() const {
+  std::string why;
+  {
+    const std::lock_guard lock(failureMutex_);
+    why = failure_;
+  }
+  if (why.empty()) return {};
+  UiText text = language_.GetLangText(lang_text::kCalibrationNotSaved);
+  static constexpr std::string_view kReason = "{reason}";
+  const std::size_t at = text.bytes.find(kReason);
+  if (at == std::string::npos) {
+    text.bytes += " " + why;
+  } else {
+    text.bytes.replace(at, kReason.size(), why);
+  }
+  return text;
 }
 
 }  // namespace qvx

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calibration/calibration_data.h"
+#include "common/monitors.h"
 #include "platform/documents_folder.h"
 #include "platform/message_box.h"
 #include "platform/profile_storage.h"
@@ -28,6 +31,9 @@ struct CalibrationFilePlace {
   std::string path;
   // The folder a save creates when it is missing (that level only); empty: none.
   std::string folder;
+  // The folder above `folder`, made first when it is missing (a fresh account without its
+  // documents folder); empty: none.
+  std::string parentFolder;
 };
 
 inline constexpr const char* kCalibrationFolderName = "Velmora Files";
@@ -50,15 +56,23 @@ class CalibrationStore {
   CalibrationStore(ProfileStorage& storage, CalibrationFilePlace place, MessageBoxPort& messages,
                    const LanguageText& language, SavedObserver onSaved = {});
 
-  // Start-up, on the UI thread, after the start-up values and the current screen size are in
-  // `calibration`: when the stored screen size shares a width or a height with it, the stored map,
-  // orientation, active area and extent replace the start-up values; otherwise the user is told to
-  // recalibrate. Either way RightClickDisabled then follows the file.
-  void Load(CalibrationData& calibration, ServerSettings& settings);
+  // Start-up, on the UI thread, after the start-up values are in `calibration`. The stored monitor
+  // is the one of `monitors` whose top-left is (MonitorX, MonitorY), (0, 0) in a file without them;
+  // when its size shares a width or a height with the stored one, the stored map, orientation,
+  // active area and extent replace the start-up values and the record takes that monitor, which is
+  // returned. Otherwise nothing is loaded and the user is told to recalibrate. Either way
+  // RightClickDisabled then follows the file.
+  std::optional<Monitor> Load(CalibrationData& calibration, ServerSettings& settings,
+                              const std::vector<Monitor>& monitors);
 
   // Writes every calibration and flag key; from either thread, one save at a time. True when the
-  // file was written.
+  // file was written; a file that is not used is not a failure. The monitor's corner is written once
+  // it is not (0, 0), or where the file already holds it, so a file made on one monitor stays as it
+  // always was.
   bool Save(const CalibrationData& calibration, const ServerSettings& settings);
+  // The message after a save that failed: "Calibration could not be saved: REASON" in the user's
+  // language; empty after a save that wrote (or had no file to write).
+  UiText SaveFailureMessage() const;
 
   const CalibrationFilePlace& place() const { return place_; }
 
@@ -68,6 +82,8 @@ class CalibrationStore {
   MessageBoxPort& messages_;
   const LanguageText& language_;
   SavedObserver onSaved_;
+  mutable std::mutex failureMutex_;  // Save may run on the worker while the UI thread asks
+  std::string failure_;
 };
 
 }  // namespace qvx

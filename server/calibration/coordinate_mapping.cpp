@@ -42,4 +42,22 @@ AbsolutePoint MapToAbsolute(const CalibrationData& cal, double x, double y) {
   return {MapAxis(cal.PX, cal.OffsetX, x), MapAxis(cal.PY, cal.OffsetY, y)};
 }
 
+namespace {
+
+int32_t OnDesktopAxis(int32_t onBoard, int32_t boardStart, int32_t boardSize, int32_t deskStart, int32_t deskSize) {
+  if (deskSize <= 0) return onBoard;
+  const int64_t pixel = boardStart + int64_t{onBoard} * boardSize / (int64_t{kAbsoluteMax} + 1);
+  const int64_t fromDesk = pixel - deskStart;
+  // Rounded up: floor(v x size / 65536) then gives the pixel back.
+  const int64_t v = (fromDesk * (int64_t{kAbsoluteMax} + 1) + deskSize - 1) / deskSize;
+  return static_cast<int32_t>(v < 0 ? 0 : (v > kAbsoluteMax ? kAbsoluteMax : v));
+}
+
+}  // namespace
+
+AbsolutePoint OnVirtualDesktop(AbsolutePoint onBoard, const Monitor& board, const Monitor& desktop) {
+  return {OnDesktopAxis(onBoard.x, board.x, board.width, desktop.x, desktop.width),
+          OnDesktopAxis(onBoard.y, board.y, board.height, desktop.y, desktop.height)};
+}
+
 }  // namespace qvx

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "calibration/calibration_data.h"
+#include "common/monitors.h"
 
 namespace qvx {
 
@@ -30,5 +31,18 @@ bool InActiveArea(const CalibrationData& cal, double x, double y);
 AbsolutePoint MapToAbsolute(const CalibrationData& cal, double x, double y);
 // One axis of the map: v = scale * coordinate + offset, clamped to 0..65535 and truncated.
 int32_t MapAxis(double scale, double offset, double coordinate);
+
+// Where the map's 0..65535 lies on the desktop. With one monitor it is that monitor and the events
+// go out as mapped; with more, the map covers the board's monitor and each event is taken over the
+// virtual desktop, the rectangle that holds them all.
+struct DesktopPlacement {
+  Shared<bool> spansMonitors{false};
+  SharedMonitor board;
+  SharedMonitor desktop;
+};
+
+// The point of 0..65535 over `board` as 0..65535 over `desktop`: the same pixel, which a reader
+// that takes floor(v x width / 65536) finds again.
+AbsolutePoint OnVirtualDesktop(AbsolutePoint onBoard, const Monitor& board, const Monitor& desktop);
 
 }  // namespace qvx

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace qvx::debug_log {
 
@@ -24,6 +25,28 @@ void StreamSink::Write(const char* line) {
   const std::lock_guard<std::mutex> lock(g_writeMutex);
   std::fputs(line, stream_);
   std::fflush(stream_);  // a log read after a crash or a hang must hold its last line
+}
+
+RotatingFileSink::RotatingFileSink(std::string path, long maxBytes)
+    : path_(std::move(path)), maxBytes_(maxBytes), file_(std::fopen(path_.c_str(), "a")) {}
+
+RotatingFileSink::~RotatingFileSink() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void RotatingFileSink::Write(const char* line) {
+  const std::lock_guard<std::mutex> lock(g_writeMutex);
+  if (file_ == nullptr) return;
+  if (std::ftell(file_) >= maxBytes_) {
+    std::fclose(file_);
+    const std::string older = path_ + ".1";
+    std::remove(older.c_str());  // a rename onto an existing file fails on Windows
+    std::rename(path_.c_str(), older.c_str());
+    file_ = std::fopen(path_.c_str(), "a");
+    if (file_ == nullptr) return;
+  }
+  std::fputs(line, file_);
+  std::fflush(file_);
 }
 
 void TurnOn(Sink* sink) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace qvx::debug_log {
 
@@ -25,6 +26,40 @@ class StreamSink final : public Sink {
 
  private:
   std::FILE* stream_;
+};
+
+// A log file's bound, before it is rotated.
+inline constexpr long kLogFileMaxBytes = 1024 * 1024;
+
+// Whole lines to a file, kept under a bound: past `maxBytes` the file becomes PATH.1 (one older
+// file kept) and a new one is started. Opened for appending, so one run's log follows the last.
+class RotatingFileSink final : public Sink {
+ public:
+  RotatingFileSink(std::string path, long maxBytes);
+  ~RotatingFileSink() override;
+  RotatingFileSink(const RotatingFileSink&) = delete;
+  RotatingFileSink& operator=(const RotatingFileSink&) = delete;
+  bool IsOpen() const { return file_ != nullptr; }
+  void Write(const char* line) override;
+
+ private:
+  std::string path_;
+  long maxBytes_;
+  std::FILE* file_ = nullptr;
+};
+
+// Every line to two sinks (standard error and a file).
+class TeeSink final : public Sink {
+ public:
+  TeeSink(Sink& first, Sink& second) : first_(first), second_(second) {}
+  void Write(const char* line) override {
+    first_.Write(line);
+    second_.Write(line);
+  }
+
+ private:
+  Sink& first_;
+  Sink& second_;
 };
 
 // Null while the log is off.

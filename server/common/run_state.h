@@ -10,11 +10,13 @@
 
 namespace qvx {
 
-// The numbers are the ones the dialog's byte held (3 was never used); the replay prints them.
+// The numbers are the ones the dialog's byte held; the replay prints them. 3, which that byte never
+// held, is the page that asks which monitor the board covers, before the first target.
 enum class RunStateValue : uint8_t {
   NotConnected = 0,
   StopRequested = 1,
   Running = 2,
+  IdentifyMonitor = 3,
   CollectTarget1 = 4,
   CollectTarget2 = 5,
   CollectTarget3 = 6,
@@ -26,6 +28,10 @@ namespace run_state {
 inline constexpr uint8_t Number(RunStateValue s) { return static_cast<uint8_t>(s); }
 inline constexpr bool IsCollectingCalibration(RunStateValue s) {
   return s >= RunStateValue::CollectTarget1 && s <= RunStateValue::CollectTarget4;
+}
+// A calibration's display is up or just ended: the pen belongs to it, from the monitor page to 8.
+inline constexpr bool IsCalibrationRun(RunStateValue s) {
+  return s >= RunStateValue::IdentifyMonitor && s <= RunStateValue::CalibrationEnded;
 }
 // 0 to 3 for the four collection states.
 inline constexpr int TargetIndex(RunStateValue s) { return Number(s) - Number(RunStateValue::CollectTarget1); }

@@ -66,6 +66,40 @@ void CalibrationCollector::CollectTarget(RunStateValue state) {
   }
 }
 
+void CalibrationCollector::AwaitMonitorTouch() {
+  constexpr RunStateValue kPage = RunStateValue::IdentifyMonitor;
+  bool touched = false;
+  uint32_t lastPen = clock_.GetTickCount();
+  if (runState_ != kPage) return;
+
+  for (;;) {
+    PenSample sample;
+    const uint32_t readStart = clock_.GetTickCount();
+    const uint8_t status = decoder_.ReadPenSample(sample);
+    const uint32_t now = clock_.GetTickCount();
+    if (status == wire::kStatusTouch || status == wire::kStatusMultiTouch) {
+      touched = true;
+      lastPen = now;
+    }
+    const int64_t quiet = QuietMsEitherWay(now, lastPen);
+    if (touched && quiet > kPenLiftedMs) {
+      if (runState_.CompareExchange(kPage, RunStateValue::CollectTarget1)) {
+        events_.MonitorChosen();
+        events_.RequestPaint();
+      }
+      return;
+    }
+    if (!touched && quiet > kTimeoutMs) {
+      events_.HideDialog();
+      events_.RequestPaint();
+      runState_.CompareExchange(kPage, RunStateValue::CalibrationEnded);
+      return;
+    }
+    if (runState_ != kPage) return;
+    if (status == 0 && !BoardLink::WaitedWholeTimeout(readStart, now)) clock_.Sleep(1);
+  }
+}
+
 void CalibrationCollector::TargetDone(RunStateValue state, size_t target, double sumX, double sumY, uint32_t count) {
   averages_[target] = {sumX / count, sumY / count};
   if (state != RunStateValue::CollectTarget4) {
@@ -77,7 +111,14 @@ void CalibrationCollector::TargetDone(RunStateValue state, size_t target, double
   events_.HideDialog();
   events_.RequestPaint();
   if (!runState_.CompareExchange(state, RunStateValue::CalibrationEnded)) return;
+  // The record is made for the monitor the targets showed on, and the board maps there from now on.
+  const Monitor monitor = calibrating_.Get();
+  calibration_.ScreenX = monitor.width;
+  calibration_.ScreenY = monitor.height;
+  calibration_.MonitorX = monitor.x;
+  calibration_.MonitorY = monitor.y;
   ComputeCalibration(averages_, calibration_);
+  placement_.board.Set(monitor);
   events_.SaveCalibration();
 }
 

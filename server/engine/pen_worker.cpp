@@ -66,7 +66,7 @@ bool PenWorker::RunIteration() {
   const RunStateValue state = c_.shared.runState;
   if (state == RunStateValue::Running) {
     if (!RunningIteration()) return false;
-  } else if (state >= RunStateValue::CollectTarget1 && state <= RunStateValue::CalibrationEnded) {
+  } else if (run_state::IsCalibrationRun(state)) {
     CalibrationIteration();
   }
   return c_.shared.runState >= RunStateValue::Running;
@@ -88,6 +88,10 @@ void PenWorker::CalibrationIteration() {
   const RunStateValue state = c_.shared.runState;
   if (run_state::IsCollectingCalibration(state)) {
     c_.collector.CollectTarget(state);
+    return;
+  }
+  if (state == RunStateValue::IdentifyMonitor) {
+    c_.collector.AwaitMonitorTouch();
     return;
   }
   if (state != RunStateValue::CalibrationEnded) return;

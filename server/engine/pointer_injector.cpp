@@ -43,9 +43,9 @@ bool PointerInjector::ClickRecord::Within(uint32_t now, uint32_t window) const {
   return WithinLastMs(now, time, window);
 }
 
-PointerInjector::PointerInjector(const CalibrationData& calibration, const ServerSettings& settings,
-                                 InputPort& input, Clock& clock)
-    : calibration_(calibration), settings_(settings), input_(input), clock_(clock) {}
+PointerInjector::PointerInjector(const CalibrationData& calibration, const DesktopPlacement& placement,
+                                 const ServerSettings& settings, InputPort& input, Clock& clock)
+    : calibration_(calibration), placement_(placement), settings_(settings), input_(input), clock_(clock) {}
 
 void PointerInjector::ResetDialogState() {
   lastButton_ = 0;
@@ -185,6 +185,12 @@ void PointerInjector::Send(uint32_t flags, AbsolutePoint p) {
   if (flags == 0) return;
   if ((flags & mouse_flags::kLeftDown) != 0) leftHeld_ = true;
   if ((flags & mouse_flags::kLeftUp) != 0) leftHeld_ = false;
+  // Every rule above works on the board's monitor; only the event that leaves is moved onto the
+  // desktop of several monitors.
+  if (placement_.spansMonitors.Load()) {
+    flags |= mouse_flags::kVirtualDesk;
+    p = OnVirtualDesktop(p, placement_.board.Get(), placement_.desktop.Get());
+  }
   QVX_DEBUG_LOG("inject mouse %04X %d %d", flags, p.x, p.y);
   input_.SendMouse(flags, p.x, p.y);
 }

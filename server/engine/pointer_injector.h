@@ -39,8 +39,8 @@ class PointerInjector {
   // A drag move smaller than this (absolute units, per axis) is taken as it is; larger ones are halved.
   static constexpr int32_t kSmoothingStep = 100;
 
-  PointerInjector(const CalibrationData& calibration, const ServerSettings& settings, InputPort& input,
-                  Clock& clock);
+  PointerInjector(const CalibrationData& calibration, const DesktopPlacement& placement,
+                  const ServerSettings& settings, InputPort& input, Clock& clock);
 
   // False for an unknown kind (nothing changes) and for a drag move held back by the drag delay;
   // true otherwise, also when the touch mode injects nothing for the kind.
@@ -82,6 +82,7 @@ class PointerInjector {
   void Send(uint32_t flags, AbsolutePoint p);
 
   const CalibrationData& calibration_;
+  const DesktopPlacement& placement_;
   const ServerSettings& settings_;
   InputPort& input_;
   Clock& clock_;

@@ -16,6 +16,8 @@ class WorkerEvents {
   virtual void HideDialog() = 0;
   // A calibration was computed: the calibration file is written.
   virtual void SaveCalibration() = 0;
+  // A touch chose the monitor whose page was on show: the targets follow there.
+  virtual void MonitorChosen() {}
 };
 
 }  // namespace qvx

@@ -1,11 +1,14 @@
 // The desktop around the server: the drawing program's windows and the message posted to it, the
 // programs the server starts, the cursor and the screen. Windows: FindWindowA, GetForegroundWindow,
-// PostMessageA, ShellExecuteA, GetCursorPos, GetSystemMetrics. Linux: the window manager's client
-// list and client messages on X11, posix_spawn, the toolkit's cursor and screen.
+// PostMessageA, ShellExecuteA, GetCursorPos, EnumDisplayMonitors. Linux: the window manager's client
+// list and client messages on X11, posix_spawn, the toolkit's cursor and screens.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "common/monitors.h"
 
 namespace qvx {
 
@@ -27,8 +30,9 @@ class DesktopPort {
   // failure is silent.
   virtual void StartProgram(const std::string& file, const std::string& parameters, int showCommand) = 0;
   virtual void GetCursorPos(int32_t& x, int32_t& y) = 0;
-  // The primary screen's size in pixels.
-  virtual void GetScreenSize(int32_t& width, int32_t& height) = 0;
+  // Every monitor in device pixels on the desktop's coordinates, the primary first, the others in
+  // any order.
+  virtual std::vector<Monitor> GetMonitors() = 0;
 };
 
 }  // namespace qvx

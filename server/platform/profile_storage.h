@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qvx {
 
@@ -33,10 +34,23 @@ class ProfileStorage {
   // so its other sections are never lost. True when the file was written.
   bool Update(const std::string& path, const Edit& edit) {
     std::lock_guard lock(mutex_);
+    failure_.clear();
     const FileText current = ReadBytes(path);
-    if (current.status == ReadStatus::Unreadable) return false;
+    if (current.status == ReadStatus::Unreadable) {
+      failure_ = "the file cannot be read";
+      return false;
+    }
     const std::optional<std::string> next = edit(current.bytes);
-    return next && ReplaceBytes(path, *next);
+    if (!next) return false;
+    if (ReplaceBytes(path, *next)) return true;
+    if (failure_.empty()) failure_ = "the file cannot be written";
+    return false;
+  }
+
+  // Why the last Update did not write, in plain words for the user; empty when it wrote.
+  std::string LastFailure() {
+    std::lock_guard lock(mutex_);
+    return failure_;
   }
 
   // Creates `folder` when nothing of that name exists; only that last level, its parent must exist.
@@ -52,9 +66,12 @@ class ProfileStorage {
   virtual bool ReplaceBytes(const std::string& path, std::string_view bytes) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual void MakeFolder(const std::string& folder) = 0;
+  // For ReplaceBytes: why it failed, when it can say.
+  void SetFailure(std::string why) { failure_ = std::move(why); }
 
  private:
   std::mutex mutex_;
+  std::string failure_;
 };
 
 // The platform's files, one storage for the whole process.

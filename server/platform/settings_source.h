@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace qvx {
 
@@ -51,6 +52,15 @@ class SettingsSource {
   // A value of at most kSettingsStringBytes bytes, as its text up to the first NUL. False, with `out`
   // unchanged, when the value is missing, unreadable or longer.
   virtual bool ReadString(const char* name, std::string& out) = 0;
+
+  // One line or value of the open key as it is written there, for the settings check.
+  struct Entry {
+    std::string where;  // "line 4" of a file, "value TouchMode" of the registry
+    std::string name;   // empty for a line without a name
+    std::optional<std::string> text;  // the value as written; nothing for a line without '='
+  };
+  // Every line or value of the open key, in order; a source that cannot list them gives none.
+  virtual std::vector<Entry> Entries() { return {}; }
 };
 
 // The key as LoadSettings uses it: bound to one source, open at most once at a time, closed when it

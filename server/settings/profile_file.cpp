@@ -180,8 +180,13 @@ void ProfileFile::Load(std::string_view text) {
   byteOrderMark_ = text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
   if (byteOrderMark_) text.remove_prefix(kUtf8ByteOrderMark.size());
 
+  std::size_t lineNumber = 0;
+  bool afterCr = false;
   while (!text.empty()) {
+    // The LF of a CRLF ends no line of its own.
+    if (!(afterCr && text.front() == '\n')) ++lineNumber;
     const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    afterCr = end < text.size() && text[end] == '\r';
     const std::string_view line = Trim(text.substr(0, end));
     text.remove_prefix(std::min(end + 1, text.size()));
     if (line.empty()) continue;
@@ -203,6 +208,7 @@ void ProfileFile::Load(std::string_view text) {
     if (equals != std::string_view::npos && key.empty() && !entries.empty() && entries.back().key.empty()) continue;
 
     Entry entry;
+    entry.line = lineNumber;
     entry.key = std::string(UpToNul(key));
     if (equals != std::string_view::npos) entry.value = std::string(UpToNul(Trim(line.substr(equals + 1))));
     entries.push_back(std::move(entry));
@@ -224,6 +230,14 @@ const ProfileFile::Entry* ProfileFile::FindEntry(std::string_view section, std::
   const auto it =
       std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return SameName(e.key, key); });
   return it == s->entries.end() ? nullptr : &*it;
+}
+
+std::vector<ProfileFile::KeyLine> ProfileFile::KeyLinesOf(std::string_view section) const {
+  std::vector<KeyLine> lines;
+  if (const Section* found = FindSection(section)) {
+    for (const Entry& entry : found->entries) lines.push_back({entry.line, entry.key, entry.value});
+  }
+  return lines;
 }
 
 std::optional<std::string> ProfileFile::Find(std::string_view section, std::string_view key) const {

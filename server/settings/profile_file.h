@@ -70,10 +70,21 @@ class ProfileFile {
   // The file in the normal form of the writing rules.
   std::string Text() const;
 
+  // A key line of a section as read, for a check of the file: its line number (from 1), its key and
+  // its value (quotes kept; nothing for a line without '=').
+  struct KeyLine {
+    std::size_t line;
+    std::string key;
+    std::optional<std::string> value;
+  };
+  // The key lines of the first section named `section`, in the file's order.
+  std::vector<KeyLine> KeyLinesOf(std::string_view section) const;
+
  private:
   struct Entry {
     std::string key;
     std::optional<std::string> value;  // as in the file: quotes kept
+    std::size_t line = 0;              // where it was read; 0 for a key written since
   };
   struct Section {
     std::string name;

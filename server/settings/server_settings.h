@@ -40,6 +40,7 @@ struct ServerSettings {
   Shared<int32_t> EraserSize{12};               // board units
   Shared<int32_t> FreeMoveSize{5};              // board units
   std::string DevicePath;                       // the board's device; empty: the platform's default
+  Shared<int32_t> DebugLog{0};                  // 1: the debug log to a file (Windows, read at start)
 };
 
 }  // namespace qvx

@@ -104,6 +104,12 @@ constexpr std::array kSettingRows{
     Text("DevicePath", &ServerSettings::DevicePath,
          {G::Advanced, SettingKind::Text, SettingAccess::Editable, "Board device",
           "The board's device file; empty: the usual one."}),
+    Number("DebugLog", &ServerSettings::DebugLog,
+           Switch(G::Advanced, "Debug log file",
+                  "On: the server logs what it does, for a support call (Windows: QVX Server\\qvx_server.log in "
+                  "the local application data, from the next start).",
+                  0),
+           Derivation::ReadAtStartOnly),
 };
 
 bool SameName(std::string_view a, std::string_view b) {

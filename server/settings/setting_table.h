@@ -19,6 +19,7 @@ enum class Derivation {
   None,
   InvertedSwitch,       // the value is on/off, the field off/on
   SetsDoubleClickTime,  // the field goes to the system's double-click time once read
+  ReadAtStartOnly,      // not read by the settings load: the program reads it once, at its start
 };
 
 // Where the form shows a setting, in the order of its pages.

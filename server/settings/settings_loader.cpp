@@ -6,8 +6,10 @@
 #include <optional>
 #include <system_error>
 
+#include "common/debug_log.h"
 #include "settings/profile_file.h"
 #include "settings/setting_table.h"
+#include "settings/settings_check.h"
 
 namespace qvx {
 namespace {
@@ -34,6 +36,7 @@ void LoadRow(const SettingRow& row, CRegistry& key, ServerSettings& settings, In
       field = value == 0 ? 1 : 0;
       return;
     }
+    case Derivation::ReadAtStartOnly: return;
     case Derivation::SetsDoubleClickTime: {
       int32_t value = field;
       if (key.ReadDword(row.name, value)) field = value;
@@ -78,6 +81,16 @@ class ProfileSettingsSource final : public SettingsSource {
 
   void Close() override { file_ = ProfileFile{}; }
 
+  std::vector<Entry> Entries() override {
+    std::vector<Entry> entries;
+    for (const ProfileFile::KeyLine& line : file_.KeyLinesOf(section_)) {
+      // A comment is a key line of the file's reader; it is no problem of the settings.
+      if (!line.key.empty() && (line.key.front() == ';' || line.key.front() == '#')) continue;
+      entries.push_back({"line " + std::to_string(line.line), line.key, line.value});
+    }
+    return entries;
+  }
+
   bool ReadDword(const char* name, int32_t& out) override {
     const std::optional<std::string> text = file_.Find(section_, name);
     if (!text) return false;
@@ -106,6 +119,11 @@ int LoadSettings(ServerSettings& settings, SettingsSource& source, InputPort& in
   CRegistry key(source);
   if (!key.Open(kSettingsSubKey)) return 0;
   for (const SettingRow& row : SettingRows()) LoadRow(row, key, settings, input);
+  key.Close();
+  // Each load says once what it could not take as the form has it; checked only while the log is on.
+  if (debug_log::g_sink.load(std::memory_order_relaxed) != nullptr) {
+    for (const std::string& problem : CheckSettings(source)) QVX_DEBUG_LOG("settings: %s", problem.c_str());
+  }
   return 1;
 }
 

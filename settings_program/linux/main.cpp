@@ -63,12 +63,12 @@ int SettingMain(int argc, char** argv) {
   IniSettingsWriter writer(SystemProfileStorage(), path);
   LockFileNotifier notifier(SingleInstanceLockPath());
 #if QVX_HAVE_QT
-  if (!options.list && !options.set && HasDisplay() && DisplayUsable()) {
+  if (!options.list && !options.check && !options.set && HasDisplay() && DisplayUsable()) {
     const ServerLanguage language(dialog_protocol::kLinuxPrograms.server);
     return RunSettingsWindow(argc, argv, SettingsWindowParts{*source, writer, notifier, language.texts()});
   }
 #else
-  if (!options.list && !options.set && HasDisplay()) {
+  if (!options.list && !options.check && !options.set && HasDisplay()) {
     std::fprintf(stderr, "qvx_server_setting: built without a window; the values of %s:\n", path.c_str());
   }
 #endif

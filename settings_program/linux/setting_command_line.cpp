@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "settings/language_text.h"
+#include "settings/settings_check.h"
 #include "settings_form.h"
 
 namespace qvx {
@@ -17,6 +18,8 @@ ParsedSettingOptions ParseSettingOptions(const std::vector<std::string>& argumen
       options.version = true;
     } else if (option == "--list") {
       options.list = true;
+    } else if (option == "--check") {
+      options.check = true;
     } else if (option == "--settings") {
       if (i + 1 >= arguments.size()) return {std::nullopt, "--settings needs a value"};
       options.settingsFile = arguments[++i];
@@ -29,7 +32,9 @@ ParsedSettingOptions ParseSettingOptions(const std::vector<std::string>& argumen
       return {std::nullopt, "unknown option " + option};
     }
   }
-  if (options.set && options.list) return {std::nullopt, "--list and --set cannot be used together"};
+  if (int{options.set} + int{options.list} + int{options.check} > 1) {
+    return {std::nullopt, "--list, --check and --set cannot be used together"};
+  }
   return {options, {}};
 }
 
@@ -41,13 +46,16 @@ std::string SettingHelpText() {
          "  --settings FILE   the settings file (default: the one the server reads, qvx/QVX_Server.ini in\n"
          "                    $XDG_CONFIG_HOME, then $XDG_CONFIG_DIRS; else it is made in $XDG_CONFIG_HOME)\n"
          "  --list            print each setting as \"name = value (default ...)\" and exit\n"
+         "  --check           print each line the server cannot take as the form has it (a value out of\n"
+         "                    range, not a number, an unknown or malformed line) and what it uses instead\n"
          "  --set NAME=VALUE...\n"
          "                    write the values, all or none, and tell the running server\n"
          "  --help            print this help and exit\n"
          "  --version         print the version and exit\n"
          "\n"
          "Without a display (no DISPLAY or WAYLAND_DISPLAY) it lists the values as --list does.\n"
-         "Exit status: 0 done (or nothing to change), 1 not saved, 2 bad usage or a bad value.\n";
+         "Exit status: 0 done (or nothing to change), 1 not saved (--check: a problem found), 2 bad usage\n"
+         "or a bad value.\n";
 }
 
 CliOutcome RunSettingCommand(const SettingOptions& options, SettingsSource& source, SettingsWriter& writer,
@@ -56,6 +64,12 @@ CliOutcome RunSettingCommand(const SettingOptions& options, SettingsSource& sour
   SettingsForm form(english);
   form.Load(source);
   if (options.set) return RunAssignments(form, options.assignments, writer, notifier);
+  if (options.check) {
+    const std::vector<std::string> problems = CheckSettings(source);
+    CliOutcome outcome{problems.empty() ? 0 : 1, problems.empty() ? "no problems\n" : "", {}};
+    for (const std::string& problem : problems) outcome.out += problem + "\n";
+    return outcome;
+  }
   return {0, DescribeSettings(form), {}};
 }
 

@@ -13,11 +13,12 @@
 namespace qvx {
 
 inline constexpr const char* kSettingUsage =
-    "usage: qvx_server_setting [--settings FILE] [--list | --set NAME=VALUE...]\n";
+    "usage: qvx_server_setting [--settings FILE] [--list | --check | --set NAME=VALUE...]\n";
 
 struct SettingOptions {
   std::string settingsFile;  // empty: the server's own search path
   bool list = false;
+  bool check = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> assignments;  // after --set; at least one when set

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "calibration/calibration_store.h"
+#include "support/one_screen.h"
 #include "settings/profile_file.h"
 #include "support/memory_profile_storage.h"
 
@@ -80,18 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qvx::ServerSettings settings;
   qvx::CalibrationData other;
   other.ScreenX = other.ScreenY = -1;
-  store.Load(other, settings);
+  store.Load(other, settings, qvx::test::OneScreenOf(other));
   CheckFinite(other);
 
   const std::optional<int32_t> storedWidth = qvx::AtoiValue(file.ReadString("CheckPointData", "ScreenX", "0"));
   qvx::CalibrationData calibration;
   calibration.ScreenX = storedWidth.value_or(0);
-  store.Load(calibration, settings);
+  store.Load(calibration, settings, qvx::test::OneScreenOf(calibration));
   CheckFinite(calibration);
   Check(store.Save(calibration, settings));
   qvx::CalibrationData reloaded;
   reloaded.ScreenX = calibration.ScreenX.Load();
-  store.Load(reloaded, settings);
+  store.Load(reloaded, settings, qvx::test::OneScreenOf(reloaded));
   CheckFinite(reloaded);
 
   // A save into the settled form keeps what the file holds beyond its own keys.

@@ -62,6 +62,8 @@ TEST_F(XdgAutoRunTest, RegisteringWritesTheEntryAndItsPresenceIsTheCheck) {
   const std::string entry = Read(folder / kAutostartFileName);
   EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
   EXPECT_NE(entry.find("\nExec=\"/opt/qvx 1/qvx_server\"\n"), std::string::npos) << entry;
+  // A removed program leaves an entry the session skips.
+  EXPECT_NE(entry.find("\nTryExec=/opt/qvx 1/qvx_server\n"), std::string::npos) << entry;
   EXPECT_FALSE(std::filesystem::exists(folder / (std::string(kAutostartFileName) + ".tmp")));
   ASSERT_TRUE(autoRun->Unregister());
   EXPECT_FALSE(autoRun->IsRegistered());
@@ -72,6 +74,7 @@ TEST_F(XdgAutoRunTest, ThePathIsQuotedSoThatNoCharacterOfItStartsAnotherCommand)
             std::string::npos)
       << AutostartEntry("\"/a/$HOME`x`\\b%c\"");
   EXPECT_EQ(AutostartEntry("\"/a\nType=x\"").find("\nType=x"), std::string::npos);
+  EXPECT_NE(AutostartEntry("\"/a\\b\"").find("\nTryExec=/a\\\\b\n"), std::string::npos);
 }
 
 TEST_F(XdgAutoRunTest, TheFolderFollowsXdgConfigHomeThenHome) {

@@ -2,6 +2,7 @@
 // plain device-like files. A few reads wait out their real 100 ms time-out: that is what they test.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,12 +11,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "board/board_connection.h"
 #include "board/board_link.h"
+#include "calibration/board_readings_record.h"
+#include "common/debug_log.h"
+#include "platform/clock.h"
 #include "platform/device_port.h"
 #include "platform/linux/unique_fd.h"
 #include "support/temp_folder.h"
+#include "virtual_clock.h"
 
 namespace qvx {
 namespace {
@@ -118,6 +127,153 @@ TEST(LinuxDevicePort, CharacterDevicesOpenWithoutBeingASocket) {
   EXPECT_EQ(link.Read(buffer, 32), 32);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(link.Write(buffer, 8), 8);
+}
+
+// The debug log's lines while it lives.
+class CapturedLog final : public debug_log::Sink {
+ public:
+  CapturedLog() { debug_log::TurnOn(this); }
+  ~CapturedLog() override { debug_log::TurnOn(nullptr); }
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+  void Write(const char* line) override {
+    const std::lock_guard lock(mutex_);
+    lines_.emplace_back(line);
+  }
+  int Count(const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const std::string& line : lines_) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+class NoHooks final : public ConnectionHooks {
+ public:
+  void SetTrayState(TrayState) override {}
+  void EnableCalibrateItem() override {}
+  void StartWorker() override {}
+  void JoinEndedWorker() override {}
+  void DeviceOpenProblemChanged(const OpenProblem& problem, const std::string&) override { changes.push_back(problem); }
+  std::vector<OpenProblem> changes;
+};
+
+struct Attempts {
+  OpenFailure kind = OpenFailure::None;
+  int reasonLines = 0;   // "cannot open PATH: ..." lines in the log
+  int openingLines = 0;  // "opening the device" lines
+  int changes = 0;       // what the tray tip heard
+};
+
+// The connection sequence on the real device layer every 3 s for 10 s, as the reconnect timer runs it.
+Attempts TenSecondsOfAttempts(const std::string& path) {
+  CapturedLog log;
+  auto port = MakeSystemDevicePort();
+  BoardLink link(*port, path);
+  sim::VirtualClock clock;
+  RunState runState{RunStateValue::NotConnected};
+  CalibrationData calibration;
+  BoardReadingsRecord readings{calibration};
+  EdgeKeyStates edgeKeys{};
+  Shared<int32_t> startWhiteboard{1};
+  NoHooks hooks;
+  BoardConnection connection(link, clock, runState, readings, edgeKeys, startWhiteboard, hooks);
+  for (int64_t at = 0; at <= 10000; at += 3000) {
+    clock.AdvanceTo(at);
+    EXPECT_FALSE(connection.ConnectBoard());
+  }
+  return {link.openProblem().kind, log.Count("connect: cannot open " + path + ": "),
+          log.Count("connect: opening the device"), static_cast<int>(hooks.changes.size())};
+}
+
+// Runs `row` as a user without rights: as root, in a child that has become nobody; the result comes
+// back through a pipe.
+Attempts AsUserWithoutRights(const std::function<Attempts()>& row) {
+  if (::geteuid() != 0) return row();
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    Attempts result;
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) result = row();
+    const ssize_t n = ::write(fds[1], &result, sizeof(result));
+    ::_exit(n == sizeof(result) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  Attempts result;
+  const ssize_t n = ::read(fds[0], &result, sizeof(result));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(n, ssize_t(sizeof(result)));
+  return result;
+}
+
+// Each reason a device does not open is told apart, and said once however often the timer tries.
+TEST(LinuxDevicePort, SaysWhyTheDeviceDidNotOpenOncePerReason) {
+  const test::TempFolder folder;
+  const std::string file = folder.Write("notes", "notes");
+  const std::string sub = folder / "folder";
+  ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+  // A node only its owner may open, in a folder others may pass through.
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  const std::string locked = folder.Write("locked", "");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  struct Row {
+    std::string path;
+    bool withoutRights;
+    OpenFailure kind;
+    const char* words;
+  };
+  const Row rows[] = {
+      {folder / "missing", false, OpenFailure::NoSuchDevice, "no such device"},
+      {locked, true, OpenFailure::PermissionDenied, "permission denied"},
+      {file, false, OpenFailure::NotADevice, "not a device (a regular file)"},
+      {sub, false, OpenFailure::NotADevice, "not a device (a folder)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    const auto attempts = [&row] { return TenSecondsOfAttempts(row.path); };
+    const Attempts got = row.withoutRights ? AsUserWithoutRights(attempts) : attempts();
+    EXPECT_EQ(got.kind, row.kind);
+    EXPECT_EQ(got.reasonLines, 1);
+    EXPECT_EQ(got.openingLines, 1);
+    EXPECT_EQ(got.changes, 1);
+    auto port = MakeSystemDevicePort();
+    if (!row.withoutRights) {
+      EXPECT_FALSE(port->Open(row.path));
+      EXPECT_NE(port->LastOpenProblem().reason.find(row.words), std::string::npos) << port->LastOpenProblem().reason;
+    }
+  }
+  EXPECT_EQ(test::ReadFile(file), "notes");
+}
+
+// A device that comes back is logged once, and what was told before is taken back.
+TEST(LinuxDevicePort, AReconnectIsLoggedOnce) {
+  CapturedLog log;
+  const test::TempFolder folder;
+  const std::string link = folder / "board";
+  auto port = MakeSystemDevicePort();
+  BoardLink boardLink(*port, link);
+  Clock& clock = SystemClock();  // the handshake's reply window runs on it
+  RunState runState{RunStateValue::NotConnected};
+  CalibrationData calibration;
+  BoardReadingsRecord readings{calibration};
+  EdgeKeyStates edgeKeys{};
+  Shared<int32_t> startWhiteboard{1};
+  NoHooks hooks;
+  BoardConnection connection(boardLink, clock, runState, readings, edgeKeys, startWhiteboard, hooks);
+  EXPECT_FALSE(connection.ConnectBoard());
+  ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);  // a device that opens but never answers
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(connection.ConnectBoard());
+  EXPECT_EQ(log.Count("connect: the device " + link + " opened"), 1);
+  ASSERT_EQ(hooks.changes.size(), 2u);
+  EXPECT_EQ(hooks.changes[1].kind, OpenFailure::None);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "calibration/calibration_store.h"
+#include "platform/documents_folder.h"
+#include "support/one_screen.h"
 #include "platform/message_box.h"
 #include "platform/profile_storage.h"
 #include "settings/language_text.h"
@@ -61,7 +63,7 @@ double StoredPx(CalibrationStore& store) {
   CalibrationData loaded;
   loaded.ScreenX = 1024;
   ServerSettings settings;
-  store.Load(loaded, settings);
+  store.Load(loaded, settings, test::OneScreenOf(loaded));
   return loaded.PX.Load();
 }
 
@@ -101,7 +103,7 @@ TEST(LinuxProfileStorage, TheCalibrationFileChangedWhileTheProgramRuns) {
   CalibrationData loaded;
   loaded.ScreenX = 1024;
   ServerSettings loadedSettings;
-  store.Load(loaded, loadedSettings);
+  store.Load(loaded, loadedSettings, test::OneScreenOf(loaded));
   EXPECT_TRUE(std::isfinite(loaded.PX.Load()));
   EXPECT_TRUE(std::isfinite(loaded.OffsetX.Load()));
   EXPECT_TRUE(store.Save(calibration, settings));
@@ -125,6 +127,48 @@ TEST(LinuxProfileStorage, TheCalibrationFileChangedWhileTheProgramRuns) {
     calibration.PX = 3.5;
     EXPECT_FALSE(store.Save(calibration, settings));
     EXPECT_EQ(Contents(file), before);
+  }
+}
+
+// A fresh account has no documents folder: the first save makes it and the calibration's folder,
+// private to the user, and keeps the file. A save that cannot write says why.
+TEST(LinuxProfileStorage, ASaveMakesTheMissingDocumentsFolderAndSaysWhyItFailed) {
+  const test::TempFolder home;
+  const fs::path documents = fs::path(home.path()) / "Documents";
+  NoMessages messages;
+  const BuiltInLanguage language;
+  CalibrationStore store(SystemProfileStorage(), CalibrationFileInDocuments(documents.string(), SystemPathRules()),
+                         messages, language);
+  CalibrationData calibration;
+  calibration.PX = 2.5;
+  const ServerSettings settings;
+  ASSERT_TRUE(store.Save(calibration, settings));
+  EXPECT_TRUE(fs::is_regular_file(documents / "Velmora Files" / "qvx.cfg"));
+  for (const fs::path& folder : {documents, documents / "Velmora Files"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+  }
+  EXPECT_TRUE(store.SaveFailureMessage().bytes.empty());
+
+  // A folder in the way that is a file: the save fails, and the message names the file and why.
+  const fs::path blocked = fs::path(home.path()) / "blocked";
+  Touch(blocked);
+  CalibrationStore failing(SystemProfileStorage(), CalibrationFileAt((blocked / "qvx.cfg").string()), messages,
+                           language);
+  EXPECT_FALSE(failing.Save(calibration, settings));
+  EXPECT_EQ(failing.SaveFailureMessage().bytes,
+            "Calibration could not be saved: " + (blocked / "qvx.cfg").string() + ": its folder does not exist");
+  // A read-only folder, where the rights hold (not for root).
+  if (::geteuid() != 0) {
+    const fs::path readOnly = fs::path(home.path()) / "read-only";
+    fs::create_directory(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    CalibrationStore refused(SystemProfileStorage(), CalibrationFileAt((readOnly / "qvx.cfg").string()), messages,
+                             language);
+    EXPECT_FALSE(refused.Save(calibration, settings));
+    EXPECT_NE(refused.SaveFailureMessage().bytes.find("permission denied"), std::string::npos);
+    fs::permissions(readOnly, fs::perms::owner_all);
   }
 }
 

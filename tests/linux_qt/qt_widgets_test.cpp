@@ -99,15 +99,12 @@ class BuiltInTexts final : public LanguageText {
 };
 
 TEST_F(QtWidgets, TheCalibrationDisplayDrawsEachTargetWhiteOnBlack) {
-  CalibrationData calibration;
-  calibration.ScreenX = 400;
-  calibration.ScreenY = 300;
   CalibrationScreen screen;
   BuiltInTexts texts;
   int keys = 0;
   RunStateValue state = RunStateValue::CollectTarget1;
-  CalibrationWindow window([&](CalibrationCanvas& canvas) { screen.Paint(state, calibration, texts, canvas); },
-                           [&](KeyTransition) { ++keys; });
+  CalibrationWindow window([&](CalibrationCanvas& canvas) { screen.Paint(state, 400, 300, texts, canvas); },
+                           [&](KeyTransition, DialogKey) { ++keys; });
   window.setGeometry(0, 0, 400, 300);
   for (int target = 0; target < 4; ++target) {
     SCOPED_TRACE(target);

@@ -31,15 +31,18 @@ lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileg
 cat "$dir/lintian"
 if grep -q '^E: ' "$dir/lintian"; then fail "lintian reports errors"; fi
 
+# The built-in texts' Chinese items need a CJK font, which the package recommends.
+dpkg-deb -f "$deb" Recommends | grep -q 'fonts-wqy-microhei' || fail "no CJK font is recommended"
+
 echo "--- dpkg -i"
 $sudo dpkg -i "$deb"
 installed=yes
 dpkg-query -L qvx-server | sort >"$dir/files"
 
 for path in /usr/bin/qvx_server /usr/bin/portwright /usr/bin/qvx_probe /usr/bin/qvx_boardsim \
-    /usr/bin/qvx_replay /usr/libexec/qvx/Deutsch.lng /usr/libexec/qvx/VelmoraDevice.rules \
-    /usr/libexec/qvx/Setting/qvx_server_setting \
-    /usr/lib/udev/rules.d/VelmoraDevice.rules /usr/share/applications/qvx_server.desktop \
+    /usr/bin/qvx_replay /usr/bin/qvx_server_setting /usr/libexec/qvx/Deutsch.lng /usr/libexec/qvx/English.lng \
+    /usr/libexec/qvx/70-qvx-whiteboard.rules /usr/libexec/qvx/Setting/qvx_server_setting \
+    /usr/lib/udev/rules.d/70-qvx-whiteboard.rules /usr/share/applications/qvx_server.desktop \
     /usr/share/icons/hicolor/48x48/apps/qvx_server.png /usr/share/doc/qvx-server/copyright \
     /usr/share/doc/qvx-server/README.md /usr/share/doc/qvx-server/QVX_Server.ini; do
   [ -e "$path" ] || fail "$path is not installed"

@@ -95,11 +95,10 @@ class FakeDesktopPort final : public DesktopPort {
     x = cursorX_;
     y = cursorY_;
   }
-  void GetScreenSize(int32_t& width, int32_t& height) override {
+  std::vector<Monitor> GetMonitors() override {
     std::lock_guard lock(mutex_);
-    calls_.push_back("screen size");
-    width = screenWidth_;
-    height = screenHeight_;
+    calls_.push_back("monitors");
+    return {Monitor{0, 0, screenWidth_, screenHeight_}};
   }
 
  private:

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,7 +198,11 @@ TEST(BoardScript, UiStatementsParseIntoTypedStatements) {
       {"message reload", {.kind = MessageReload}},
       {"message adjust 0", {.kind = MessageAdjust, .adjust = 0}},
       {"message adjust 4294967295", {.kind = MessageAdjust, .adjust = 4294967295u}},
+      {"message adjust 0 2", {.kind = MessageAdjust, .adjust = 0, .adjustMonitor = 2}},
       {"keypress", {.kind = KeyPress}},
+      {"keypress space", {.kind = KeyPress, .key = DialogKeyName::Space}},
+      {"keypress return", {.kind = KeyPress, .key = DialogKeyName::Return}},
+      {"keyrelease escape", {.kind = KeyRelease, .key = DialogKeyName::Escape}},
       {"keyrelease", {.kind = KeyRelease}},
       {"arrive", {.kind = Arrival}},
       {"resume", {.kind = Resume}},
@@ -229,6 +235,8 @@ TEST(BoardScript, UiStatementsParseIntoTypedStatements) {
     EXPECT_EQ(e.ui.command, row.ui.command);
     EXPECT_EQ(e.ui.commandId, row.ui.commandId);
     EXPECT_EQ(e.ui.adjust, row.ui.adjust);
+    EXPECT_EQ(e.ui.adjustMonitor, row.ui.adjustMonitor);
+    EXPECT_EQ(e.ui.key, row.ui.key);
     EXPECT_EQ(e.ui.width, row.ui.width);
     EXPECT_EQ(e.ui.height, row.ui.height);
     EXPECT_EQ(e.ui.name, row.ui.name);
@@ -251,13 +259,19 @@ TEST(BoardScript, BadUiStatementsNameTheirLine) {
       {"command 65536", "command id 65536 is outside 0..65535"},
       {"command -1", "command id -1 is outside 0..65535"},
       {"command 12abc", "command id '12abc' is not a whole number"},
-      {"message", "message takes reload, or adjust N"},
-      {"message reload now", "message takes reload, or adjust N"},
-      {"message adjust", "message takes reload, or adjust N"},
+      {"message", "message takes reload, or adjust N [L]"},
+      {"message reload now", "message takes reload, or adjust N [L]"},
+      {"message adjust", "message takes reload, or adjust N [L]"},
+      {"message adjust 0 1 2", "message takes reload, or adjust N [L]"},
       {"message adjust 4294967296", "adjust action 4294967296 is outside 0..4294967295"},
       {"message adjust -1", "adjust action -1 is outside 0..4294967295"},
       {"message adjust x", "adjust action 'x' is not a whole number"},
-      {"keypress 1", "keypress takes 0 arguments"},
+      {"keypress 1", "keypress takes space, return or escape"},
+      {"keyrelease space now", "keyrelease takes at most a key: space, return or escape"},
+      {"monitors", "monitors takes 1 argument"},
+      {"monitors 1024x768", "monitors takes W1xH1+X1+Y1[,W2xH2+X2+Y2...]"},
+      {"monitors 1024x768+0+0,", "monitors takes W1xH1+X1+Y1[,W2xH2+X2+Y2...]"},
+      {"monitors 0x768+0+0", "monitors takes W1xH1+X1+Y1[,W2xH2+X2+Y2...]"},
       {"arrive now", "arrive takes 0 arguments"},
       {"resume 1", "resume takes 0 arguments"},
       {"screen 1024", "screen takes 2 arguments"},
@@ -278,6 +292,40 @@ TEST(BoardScript, BadUiStatementsNameTheirLine) {
     const ParseResult r = ParseBoardScript(std::string("touch 1 2\n") + row.line + "\ntouch 3 4\n");
     EXPECT_FALSE(r.script);
     EXPECT_EQ(r.error, std::string("line 2: ") + row.error);
+  }
+}
+
+// The layout of --monitors and of the monitors statement: the primary first, each corner signed.
+TEST(BoardScript, MonitorLayoutsParseInTheirOrder) {
+  struct Row {
+    const char* text;
+    std::vector<std::array<int32_t, 4>> monitors;  // width, height, x, y; none: refused
+  } rows[] = {
+      {"1024x768+0+0", {{1024, 768, 0, 0}}},
+      {"1024x768+0+0,800x600+1024+0", {{1024, 768, 0, 0}, {800, 600, 1024, 0}}},
+      {"800x600+1024+0,1024x768+0+0", {{800, 600, 1024, 0}, {1024, 768, 0, 0}}},
+      {"1920x1080+0+0,1280x1024-1280+56", {{1920, 1080, 0, 0}, {1280, 1024, -1280, 56}}},
+      {"", {}},
+      {"1024x768", {}},
+      {"1024x768+0", {}},
+      {"1024x768+0+0,", {}},
+      {"1024x768+0+0;800x600+1024+0", {}},
+      {"0x768+0+0", {}},
+      {"65536x768+0+0", {}},
+      {"1024x768+x+0", {}},
+      {"-1024x768+0+0", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const std::optional<std::vector<MonitorRect>> parsed = ParseMonitorLayout(row.text);
+    if (row.monitors.empty()) {
+      EXPECT_FALSE(parsed.has_value());
+      continue;
+    }
+    ASSERT_TRUE(parsed.has_value());
+    std::vector<std::array<int32_t, 4>> got;
+    for (const MonitorRect& m : *parsed) got.push_back({m.width, m.height, m.x, m.y});
+    EXPECT_EQ(got, row.monitors);
   }
 }
 

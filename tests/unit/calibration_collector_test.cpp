@@ -69,7 +69,9 @@ TEST(CalibrationCollector, ReadsThatFailAtOnceDoNotSpin) {
     EdgeKeyStates edgeKeys{};
     CountingEvents events;
     PenReportDecoder decoder(link, runState, calibration, edgeKeys, events);
-    CalibrationCollector collector(decoder, clock, runState, calibration, events);
+    SharedMonitor calibrating;
+    DesktopPlacement placement;
+    CalibrationCollector collector(decoder, clock, runState, calibration, calibrating, placement, events);
 
     collector.CollectTarget(RunStateValue::CollectTarget1);
 
@@ -95,7 +97,9 @@ TEST(CalibrationCollector, AStateThatIsNoTargetCollectsNothing) {
     EdgeKeyStates edgeKeys{};
     CountingEvents events;
     PenReportDecoder decoder(link, runState, calibration, edgeKeys, events);
-    CalibrationCollector collector(decoder, clock, runState, calibration, events);
+    SharedMonitor calibrating;
+    DesktopPlacement placement;
+    CalibrationCollector collector(decoder, clock, runState, calibration, calibrating, placement, events);
 
     collector.CollectTarget(state);
 

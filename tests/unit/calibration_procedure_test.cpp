@@ -121,16 +121,15 @@ struct RecordingCanvas final : CalibrationCanvas {
     calls.push_back("circle " + std::to_string(l) + "," + std::to_string(t) + " " + std::to_string(r) + "," +
                     std::to_string(b));
   }
-  void Text(int32_t x, int32_t y, const UiText& text) override {
-    calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " " + text.bytes);
+  void Text(int32_t centreX, int32_t top, int32_t fontHeight, int32_t maxWidth, const UiText& text) override {
+    calls.push_back("text " + std::to_string(centreX) + "," + std::to_string(top) + " h" + std::to_string(fontHeight) +
+                    " w" + std::to_string(maxWidth) + " " + text.bytes);
   }
   std::vector<std::string> calls;
 };
 
+// The prompt stands at the monitor's middle, a thirtieth of its height tall.
 TEST(CalibrationScreen, DrawsEachTargetAndNumbersThePaints) {
-  CalibrationData cal;
-  cal.ScreenX = 1024;
-  cal.ScreenY = 768;
   const BuiltInLanguage language;
   CalibrationScreen screen;
   struct Row {
@@ -138,26 +137,45 @@ TEST(CalibrationScreen, DrawsEachTargetAndNumbersThePaints) {
     std::vector<std::string> calls;
   } rows[] = {
       {4, {"fill 1024x768", "line 100,75 100,125", "line 75,100 125,100", "circle 80,80 120,120", "circle 90,90 110,110",
-           "text 412,384 Please check top left white dot!(Stat.0)"}},
+           "text 512,384 h25 w824 Please check top left white dot!(Stat.0)"}},
       {5, {"fill 1024x768", "line 924,75 924,125", "line 899,100 949,100", "circle 904,80 944,120",
-           "circle 914,90 934,110", "text 412,384 Please check top right white dot!(Stat.1)"}},
+           "circle 914,90 934,110", "text 512,384 h25 w824 Please check top right white dot!(Stat.1)"}},
       {5, {"fill 1024x768", "line 924,75 924,125", "line 899,100 949,100", "circle 904,80 944,120",
-           "circle 914,90 934,110", "text 412,384 Please check top right white dot!(Stat.2)"}},  // a repaint
+           "circle 914,90 934,110", "text 512,384 h25 w824 Please check top right white dot!(Stat.2)"}},  // a repaint
       {6, {"fill 1024x768", "line 924,643 924,693", "line 899,668 949,668", "circle 904,648 944,688",
-           "circle 914,658 934,678", "text 412,384 Please check bottom right white dot!(Stat.3)"}},
+           "circle 914,658 934,678", "text 512,384 h25 w824 Please check bottom right white dot!(Stat.3)"}},
       {7, {"fill 1024x768", "line 100,643 100,693", "line 75,668 125,668", "circle 80,648 120,688",
-           "circle 90,658 110,678", "text 412,384 Please check bottom left white dot!(Stat.4)"}},
+           "circle 90,658 110,678", "text 512,384 h25 w824 Please check bottom left white dot!(Stat.4)"}},
       {4, {"fill 1024x768", "line 100,75 100,125", "line 75,100 125,100", "circle 80,80 120,120", "circle 90,90 110,110",
-           "text 412,384 Please check top left white dot!(Stat.0)"}},  // target 1 starts the count again
+           "text 512,384 h25 w824 Please check top left white dot!(Stat.0)"}},  // target 1 starts the count again
       {2, {}},
       {8, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.state));
     RecordingCanvas canvas;
-    screen.Paint(static_cast<RunStateValue>(row.state), cal, language, canvas);
+    screen.Paint(static_cast<RunStateValue>(row.state), 1024, 768, language, canvas);
     EXPECT_EQ(canvas.calls, row.calls);
   }
+}
+
+// A 2048 x 1536 monitor (a 1024 x 768 desktop at twice the scale): the targets keep their size and
+// their 100 pixels from the edges, and the text grows with the monitor.
+TEST(CalibrationScreen, KeepsTheTargetsInDevicePixelsOnALargeMonitor) {
+  const BuiltInLanguage language;
+  CalibrationScreen screen;
+  RecordingCanvas canvas;
+  screen.Paint(RunStateValue::CollectTarget3, 2048, 1536, language, canvas);
+  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"fill 2048x1536", "line 1948,1411 1948,1461",
+                                                    "line 1923,1436 1973,1436", "circle 1928,1416 1968,1456",
+                                                    "circle 1938,1426 1958,1446",
+                                                    "text 1024,768 h51 w1848 Please check bottom right white dot!(Stat.0)"}));
+}
+
+TEST(CalibrationScreen, TheMonitorPageIsItsTextOnBlack) {
+  RecordingCanvas canvas;
+  PaintIdentifyPage(800, 600, UiText("Touch"), canvas);
+  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"fill 800x600", "text 400,300 h20 w600 Touch"}));
 }
 
 class Translation final : public LanguageText {

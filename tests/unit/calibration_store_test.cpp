@@ -1,4 +1,5 @@
 #include "calibration/calibration_store.h"
+#include "support/one_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ class CalibrationStoreTest : public testing::Test {
                            int32_t height = 768) {
     storage_.files[kPath] = file;
     CalibrationData c = StartUp(width, height);
-    Store().Load(c, settings);
+    Store().Load(c, settings, test::OneScreenOf(c));
     return c;
   }
 
@@ -163,7 +164,7 @@ TEST_F(CalibrationStoreTest, SaveThenLoadRestoresTheRecord) {
     ServerSettings loadedSettings = FromRegistry();
     loadedSettings.RightClickDisabled = 1 - round % 2;
     CalibrationData loaded = StartUp(1024, 768);
-    Store().Load(loaded, loadedSettings);
+    Store().Load(loaded, loadedSettings, test::OneScreenOf(loaded));
     SCOPED_TRACE(round);
     ExpectSameRecord(loaded, saved);
     EXPECT_EQ(loadedSettings.RightClickDisabled.Load(), round % 2);
@@ -175,7 +176,7 @@ TEST_F(CalibrationStoreTest, SaveThenLoadRestoresTheRecord) {
 TEST_F(CalibrationStoreTest, FirstStartWithoutAFile) {
   ServerSettings settings = FromRegistry();
   CalibrationData c = StartUp(1024, 768);
-  Store().Load(c, settings);
+  Store().Load(c, settings, test::OneScreenOf(c));
   EXPECT_EQ(messages_.shown, std::vector<std::string>{"Setting be changed,Recalibrate!"});
   EXPECT_EQ(settings.RightClickDisabled.Load(), 0);
   EXPECT_TRUE(c.IsUncalibrated());
@@ -184,7 +185,7 @@ TEST_F(CalibrationStoreTest, FirstStartWithoutAFile) {
   EXPECT_EQ(storage_.folders.count(kFolder), 0u);  // only a save creates the folder
 
   const GermanLanguage german;
-  Store(CalibrationFileInDocuments(kDocuments, kLinuxRules), german).Load(c, settings);
+  Store(CalibrationFileInDocuments(kDocuments, kLinuxRules), german).Load(c, settings, test::OneScreenOf(c));
   EXPECT_EQ(messages_.shown.back(), "Neu kalibrieren!");
 }
 
@@ -202,7 +203,7 @@ TEST_F(CalibrationStoreTest, AResolutionChangeKeepsTheMapWhileOneSideMatches) {
     ServerSettings settings;
     settings.RightClickDisabled = 0;
     CalibrationData loaded = StartUp(c.width, c.height);
-    Store().Load(loaded, settings);
+    Store().Load(loaded, settings, test::OneScreenOf(loaded));
     if (c.loaded) {
       CalibrationData expected = Calibrated();
       expected.ScreenX = c.width;  // the screen size is never taken from the file
@@ -322,7 +323,7 @@ TEST_F(CalibrationStoreTest, BadFilesNeverPutANonFiniteNumberInTheRecordAndTheNe
     EXPECT_EQ(saved.Find("Main", "Language"), "1031");
     ServerSettings reloadedSettings = FromRegistry();
     CalibrationData reloaded = StartUp(1024, 768);
-    Store().Load(reloaded, reloadedSettings);
+    Store().Load(reloaded, reloadedSettings, test::OneScreenOf(reloaded));
     ExpectSameRecord(reloaded, loaded);
   }
   ServerSettings settings = FromRegistry();
@@ -349,7 +350,7 @@ TEST_F(CalibrationStoreTest, WithoutADocumentsFolderNothingIsReadOrWritten) {
   const CalibrationFilePlace place = CalibrationFileInDocuments(std::nullopt, kLinuxRules);
   ServerSettings settings = FromRegistry();
   CalibrationData c = StartUp(1024, 768);
-  Store(place, builtIn_).Load(c, settings);
+  Store(place, builtIn_).Load(c, settings, test::OneScreenOf(c));
   EXPECT_EQ(messages_.shown.size(), 1u);  // as for a missing file
   EXPECT_EQ(settings.RightClickDisabled.Load(), 0);
   EXPECT_FALSE(Store(place, builtIn_).Save(Calibrated(), settings));
@@ -379,7 +380,7 @@ TEST_F(CalibrationStoreTest, NoFileMeansNoLoadAndNoSave) {
   for (const CalibrationFilePlace& place : {NoCalibrationFile(), CalibrationFileAt("")}) {
     ServerSettings settings = FromRegistry();
     CalibrationData c = Calibrated();
-    Store(place, builtIn_).Load(c, settings);
+    Store(place, builtIn_).Load(c, settings, test::OneScreenOf(c));
     ExpectSameRecord(c, Calibrated());
     EXPECT_EQ(settings.RightClickDisabled.Load(), 1);
     EXPECT_TRUE(messages_.shown.empty());
@@ -399,7 +400,7 @@ TEST_F(CalibrationStoreTest, AGivenFileIsUsedAsItIsAndEveryWriteIsReported) {
   EXPECT_EQ(storage_.files.count("/srv/cases/replay.cfg"), 1u);
 
   CalibrationData loaded = StartUp(1024, 768);
-  store.Load(loaded, settings);
+  store.Load(loaded, settings, test::OneScreenOf(loaded));
   ExpectSameRecord(loaded, Calibrated());
 
   storage_.refuseWrites = true;
@@ -415,7 +416,7 @@ TEST_F(CalibrationStoreTest, AFileThatCannotBeReadIsNeitherLoadedNorReplaced) {
   storage_.unreadable.insert(kPath);
   ServerSettings settings = FromRegistry();
   CalibrationData c = StartUp(1024, 768);
-  Store().Load(c, settings);
+  Store().Load(c, settings, test::OneScreenOf(c));
   EXPECT_EQ(messages_.shown.size(), 1u);
   EXPECT_FALSE(Store().Save(Calibrated(), settings));
   EXPECT_EQ(storage_.files[kPath], "[Main]\nLanguage=1031\n");
@@ -476,7 +477,7 @@ TEST(CalibrationStoreSaves, ASaveThatWaitedForTheLockWritesTheRecordAsItIsWhenIt
 
   ServerSettings loadedSettings = FromRegistry();
   CalibrationData loaded = StartUp(1024, 768);
-  firstStore.Load(loaded, loadedSettings);
+  firstStore.Load(loaded, loadedSettings, test::OneScreenOf(loaded));
   ExpectSameRecord(loaded, newer);
   EXPECT_EQ(loadedSettings.RightClickDisabled.Load(), 0);
 }
@@ -513,7 +514,7 @@ TEST(CalibrationStoreFiles, SavesFromEitherThreadAndALanguageWriteAreSerialised)
   EXPECT_EQ(PrivateProfile(SystemProfileStorage(), path).ReadString("Main", "Language", ""), std::to_string(kRounds));
   ServerSettings loadedSettings = FromRegistry();
   CalibrationData loaded = StartUp(1024, 768);
-  store.Load(loaded, loadedSettings);
+  store.Load(loaded, loadedSettings, test::OneScreenOf(loaded));
   // One save's record, whole.
   ExpectSameRecord(loaded, loaded.LenX == 1000 ? second : first);
 }

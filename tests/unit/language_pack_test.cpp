@@ -393,10 +393,10 @@ TEST_F(LanguagePackTest, Utf16FilesAreReadAsUtf8) {
   }
 }
 
-// Keys "0" to "10", each one text: a file that translates them all gives every text its own line.
+// Every key of the table, each one text: a file that translates them all gives every text its own line.
 TEST_F(LanguagePackTest, EveryTextOfTheTableHasAKeyOfItsOwn) {
   std::string texts;
-  for (int key = 0; key <= 10; ++key) texts += std::to_string(key) + "=T" + std::to_string(key) + "\r\n";
+  for (const LangText& text : lang_text::kAll) texts += std::string(text.key) + "=T" + text.key + "\r\n";
   MemoryProfileStorage files;
   FakeProgramFolder there(files, kProgramFolder);
   there.Add("L.lng", LanguageFile(1031, "[Text]\r\n" + texts));
@@ -414,7 +414,7 @@ TEST_F(LanguagePackTest, EveryTextOfTheTableHasAKeyOfItsOwn) {
   }
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
-  EXPECT_EQ(seen.size(), 11u);
+  EXPECT_EQ(seen.size(), lang_text::kAll.size());
 }
 
 TEST_F(LanguagePackTest, TextsCarryTheCodePageOfTheFileLanguage) {

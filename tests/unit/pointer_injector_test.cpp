@@ -52,10 +52,11 @@ struct Rig {
   MouseEvent Last() const { return input.events.back(); }
 
   CalibrationData calibration;
+  DesktopPlacement placement;
   ServerSettings settings;
   FakeInput input;
   sim::VirtualClock clock;
-  PointerInjector injector{calibration, settings, input, clock};
+  PointerInjector injector{calibration, placement, settings, input, clock};
 };
 
 TEST(InjectPointer, UncalibratedMapReachesBothEndsAndClampsBeyond) {

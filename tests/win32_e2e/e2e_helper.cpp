@@ -1,8 +1,10 @@
 // The end-to-end tests' own Win32 program, since Wine hands injected input only to Wine windows and
 // its message boxes are best answered from inside:
-//   receiver LOG          a window over the screen below its top strip (the tray host's) that takes
-//                         the focus and logs, one line each, the button presses and releases (with
-//                         their screen pixel), the moves while a button is down, and the keys
+//   receiver LOG [X Y W H]
+//                         a window over the screen below its top strip (the tray host's), or over
+//                         the rectangle given, that takes the focus and logs, one line each, the
+//                         button presses and releases (with their screen pixel), the moves while a
+//                         button is down, and the keys
 //   answer CAPTION SECS   waits for a top-level window with this caption, prints its static texts,
 //                         presses its OK button; exit 1 if none came
 //   post TITLE MSG WPARAM [LPARAM]
@@ -31,13 +33,14 @@ void Log(const char* what, int a, int b) {
   std::fflush(g_log);
 }
 
-// The receiver leaves the top of the screen to the tray host.
+// The receiver leaves the top of the screen to the tray host, unless it is given its place.
 constexpr int kTopStrip = 32;
+POINT g_origin{0, kTopStrip};
 
 LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // Screen pixels: what the tests compute from the board's position.
-  const int x = GET_X_LPARAM(lParam);
-  const int y = GET_Y_LPARAM(lParam) + kTopStrip;
+  const int x = GET_X_LPARAM(lParam) + g_origin.x;
+  const int y = GET_Y_LPARAM(lParam) + g_origin.y;
   switch (message) {
     case WM_LBUTTONDOWN: Log("ldown", x, y); return 0;
     case WM_LBUTTONUP: Log("lup", x, y); return 0;
@@ -53,7 +56,7 @@ LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   }
 }
 
-int Receiver(const char* logPath) {
+int Receiver(const char* logPath, const RECT* place) {
   g_log = std::fopen(logPath, "wb");  // LF line ends, as the tests read them
   if (g_log == nullptr) return 1;
   WNDCLASSA wc{};
@@ -63,9 +66,12 @@ int Receiver(const char* logPath) {
   wc.hbrBackground = ::CreateSolidBrush(RGB(0x30, 0x60, 0x90));
   wc.lpszClassName = "qvx_e2e_receiver";
   ::RegisterClassA(&wc);
-  HWND window = ::CreateWindowExA(0, wc.lpszClassName, "qvx e2e receiver", WS_POPUP | WS_VISIBLE, 0, kTopStrip,
-                                  ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN) - kTopStrip, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
+  const RECT area = place != nullptr ? *place
+                                     : RECT{0, kTopStrip, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  g_origin = POINT{area.left, area.top};
+  HWND window = ::CreateWindowExA(0, wc.lpszClassName, "qvx e2e receiver", WS_POPUP | WS_VISIBLE, area.left, area.top,
+                                  area.right - area.left, area.bottom - area.top, nullptr, nullptr, wc.hInstance,
+                                  nullptr);
   ::SetForegroundWindow(window);
   ::SetFocus(window);
   Log("ready", ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
@@ -147,13 +153,20 @@ int Arrival(const char* pipe, const char* title, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Screen pixels, whatever the display's scale: the server's own are physical too.
+  ::SetProcessDPIAware();
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "receiver" && argc == 3) return Receiver(argv[2]);
+  if (command == "receiver" && argc == 3) return Receiver(argv[2], nullptr);
+  if (command == "receiver" && argc == 7) {
+    const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+    const RECT place{x, y, x + std::atoi(argv[5]), y + std::atoi(argv[6])};
+    return Receiver(argv[2], &place);
+  }
   if (command == "answer" && argc == 4) return Answer(argv[2], std::atoi(argv[3]));
   if (command == "post" && (argc == 5 || argc == 6)) return Post(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "0");
   if (command == "arrival" && argc == 5) return Arrival(argv[2], argv[3], std::atoi(argv[4]));
   std::fprintf(stderr,
-               "usage: qvx_e2e_helper receiver LOG | answer CAPTION SECONDS | post TITLE MSG WPARAM [LPARAM]"
+               "usage: qvx_e2e_helper receiver LOG [X Y W H] | answer CAPTION SECONDS | post TITLE MSG WPARAM [LPARAM]"
                " | arrival PIPE TITLE SECONDS\n");
   return 2;
 }

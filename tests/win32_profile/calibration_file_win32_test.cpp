@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calibration/calibration_store.h"
+#include "support/one_screen.h"
 #include "platform/documents_folder.h"
 #include "platform/profile_storage.h"
 #include "platform_cache.h"
@@ -178,7 +179,7 @@ TEST_F(CalibrationFileWin32, TheSavedFileIsReadByThePlatformAsByUs) {
   CalibrationData loaded;
   loaded.ScreenX = 1024;
   ServerSettings loadedSettings;
-  store.Load(loaded, loadedSettings);
+  store.Load(loaded, loadedSettings, test::OneScreenOf(loaded));
   EXPECT_NEAR(loaded.PX, 65.918994140625, 1e-10);
   EXPECT_NEAR(loaded.OffsetX, -1234.5678, 1e-10);
   EXPECT_EQ(loaded.NPos.Load(), 3);

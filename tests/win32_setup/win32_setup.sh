@@ -43,7 +43,8 @@ prepare_prefix
 started=$(date +%s%3N)
 wine_fg "$setup" /S >/dev/null || fail "QVX_Setup.exe /S failed with status $?"
 note "QVX_Setup.exe /S took $(( $(date +%s%3N) - started )) ms"
-for file in QVX_Server.exe Deutsch.lng Setting/QVX_Server_Setting.exe Driver/Portwright.exe Driver/VelmoraDevice.inf Uninstall.exe; do
+for file in QVX_Server.exe Deutsch.lng English.lng README.md Setting/QVX_Server_Setting.exe Driver/Portwright.exe \
+  Driver/VelmoraDevice.inf Tools/qvx_probe.exe Uninstall.exe; do
   [ -f "$prog/$file" ] || fail "$file was not installed"
 done
 [ -d "$prog/Setting" ] || fail "the Setting folder was not made"
@@ -55,6 +56,8 @@ links_to "$menu/QVX Server.lnk" "$prog_win\\QVX_Server.exe" || fail "the server'
 [ -f "$menu/Board driver installer.lnk" ] || fail "no Start-menu shortcut for the driver installer"
 links_to "$menu/Board driver installer.lnk" "$prog_win\\Driver\\Portwright.exe" ||
   fail "the driver installer's shortcut names another target"
+[ -f "$menu/Uninstall QVX Server.lnk" ] || fail "no Start-menu shortcut for the uninstaller"
+links_to "$menu/Uninstall QVX Server.lnk" "$prog_win\\Uninstall.exe" || fail "the uninstaller's shortcut names another target"
 # Add or Remove Programs, in the 32-bit view only.
 [ "$(reg_value "$uninstall_key" DisplayName)" = "QVX Server" ] || fail "no uninstall entry: $(cat "$work/reg.txt")"
 [ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ] || fail "the entry's version is not $version"
@@ -62,6 +65,8 @@ links_to "$menu/Board driver installer.lnk" "$prog_win\\Driver\\Portwright.exe" 
   fail "the entry's uninstall command: $(cat "$work/reg.txt")"
 [ "$(reg_value "$uninstall_key" QuietUninstallString)" = "\"$prog_win\\Uninstall.exe\" /S" ] ||
   fail "the entry's silent uninstall command: $(cat "$work/reg.txt")"
+[ -n "$(reg_value "$uninstall_key" Publisher)" ] && [ -n "$(reg_value "$uninstall_key" DisplayIcon)" ] &&
+  [ -n "$(reg_value "$uninstall_key" EstimatedSize)" ] || fail "the entry lacks its publisher, icon or size"
 reg_value "$uninstall_key" DisplayName 64 >/dev/null && fail "the uninstall entry is in the 64-bit view"
 # The start at logon: the value the server's AutoRun writes.
 [ "$(reg_value "$run_key" "Velmora Server")" = "\"$prog_win\\QVX_Server.exe\"" ] ||
@@ -76,11 +81,17 @@ tray_red_pixels() {
   $convert "$artifacts/tray.png" -crop "${tray_w}x${tray_h}+$tray_x+$tray_y" +repage -depth 8 txt:- |
     awk -F'[(),]' 'NR > 1 && $3 > $4 + 80 && $3 > $5 + 80 { n++ } END { print n + 0 }'
 }
+# The prefix's user language is English: the installed English.lng is chosen at the first start.
+export QVX_LOG=debug
 wine_bg "$prog/QVX_Server.exe"
 server_pid=$last_pid
+unset QVX_LOG
 wait_for 30 eval '[ "$(tray_red_pixels)" -ge 4 ]' || fail "the installed server showed no tray icon"
 box=$(wine_fg "$helper" answer Server 20) || fail "no start-up box"
-[ "$box" = "Setting be changed,Recalibrate!" ] || fail "start-up box said: $box"
+[ "$box" = "The screen has changed: please calibrate again." ] || fail "start-up box said: $box"
+debug_log="$HOME/Velmora Files/qvx_debug.log"
+wait_for 5 eval 'grep -q "tray tip: Board not found" "$debug_log"' ||
+  fail "the tray tip is not English.lng's: $(cat "$debug_log" 2>/dev/null | grep 'tray tip' | head -3)"
 # WM_COMMAND 32770 flips the hide-mouse flag and saves it: the user's calibration file now exists.
 wine_fg "$helper" post QVX_Server 0x0111 32770 || fail "no window titled QVX_Server"
 wait_for 5 eval '[ -f "$cfg" ] && tr -d "\r" <"$cfg" | grep -qx "ShortCutKeys=1"' || fail "the server saved no calibration file"

@@ -32,6 +32,8 @@ constexpr Spelling<uint32_t> kTrayMessages[] = {
     {"lbuttondown", kWmLButtonDown}, {"lbuttonup", kWmLButtonUp}, {"lbuttondblclk", kWmLButtonDblClk},
     {"rbuttondown", kWmRButtonDown}, {"rbuttonup", kWmRButtonUp}, {"mousemove", kWmMouseMove},
 };
+constexpr Spelling<DialogKeyName> kDialogKeys[] = {
+    {"space", DialogKeyName::Space}, {"return", DialogKeyName::Return}, {"escape", DialogKeyName::Escape}};
 constexpr Spelling<DrawingProgram> kDrawingPrograms[] = {
     {"none", DrawingProgram::None}, {"main", DrawingProgram::Main}, {"screen", DrawingProgram::Screen}};
 
@@ -225,18 +227,27 @@ class Compiler {
     } else if (op == "message") {
       if (w.size() == 2 && w[1] == "reload") {
         ui.kind = UiKind::MessageReload;
-      } else if (w.size() == 3 && w[1] == "adjust") {
+      } else if ((w.size() == 3 || w.size() == 4) && w[1] == "adjust") {
         ui.kind = UiKind::MessageAdjust;
         ui.adjust = static_cast<uint32_t>(ParseInteger(w[2], 0, 0xFFFFFFFF, "adjust action"));
+        if (w.size() == 4) ui.adjustMonitor = static_cast<uint32_t>(ParseInteger(w[3], 0, 0xFFFFFFFF, "adjust lParam"));
       } else {
-        throw ParseFailure{"message takes reload, or adjust N"};
+        throw ParseFailure{"message takes reload, or adjust N [L]"};
       }
-    } else if (op == "keypress") {
-      Arity(w, 1);
-      ui.kind = UiKind::KeyPress;
-    } else if (op == "keyrelease") {
-      Arity(w, 1);
-      ui.kind = UiKind::KeyRelease;
+    } else if (op == "keypress" || op == "keyrelease") {
+      if (w.size() > 2) throw ParseFailure{op + " takes at most a key: space, return or escape"};
+      ui.kind = op == "keypress" ? UiKind::KeyPress : UiKind::KeyRelease;
+      if (w.size() == 2) {
+        const auto key = Spelled(kDialogKeys, w[1]);
+        if (!key) throw ParseFailure{op + " takes space, return or escape"};
+        ui.key = *key;
+      }
+    } else if (op == "monitors") {
+      Arity(w, 2);
+      ui.kind = UiKind::Monitors;
+      std::optional<std::vector<MonitorRect>> layout = ParseMonitorLayout(w[1]);
+      if (!layout) throw ParseFailure{"monitors takes W1xH1+X1+Y1[,W2xH2+X2+Y2...]"};
+      ui.monitors = std::move(*layout);
     } else if (op == "arrive") {
       Arity(w, 1);
       ui.kind = UiKind::Arrival;
@@ -389,6 +400,44 @@ ParseResult ParseBoardScript(std::string_view text) {
     }
   }
   return {compiler.Finish(), {}};
+}
+
+std::optional<std::vector<MonitorRect>> ParseMonitorLayout(std::string_view text) {
+  constexpr size_t kMaxMonitors = 16;
+  constexpr int64_t kMaxSize = 65535;
+  constexpr int64_t kMaxOffset = 1'000'000;
+  // A number with no sign at [i, ...), or one led by + or - when signed; nothing when there is none.
+  const auto number = [&text](size_t& i, bool sign) -> std::optional<int64_t> {
+    bool negative = false;
+    if (sign) {
+      if (i >= text.size() || (text[i] != '+' && text[i] != '-')) return std::nullopt;
+      negative = text[i++] == '-';
+    }
+    int64_t v = 0;
+    const char* begin = text.data() + i;
+    auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
+    if (ec != std::errc() || end == begin || v < 0) return std::nullopt;
+    i += static_cast<size_t>(end - begin);
+    return negative ? -v : v;
+  };
+  std::vector<MonitorRect> monitors;
+  size_t i = 0;
+  for (;;) {
+    const std::optional<int64_t> w = number(i, false);
+    if (!w || i >= text.size() || text[i++] != 'x') return std::nullopt;
+    const std::optional<int64_t> h = number(i, false);
+    const std::optional<int64_t> x = h ? number(i, true) : std::nullopt;
+    const std::optional<int64_t> y = x ? number(i, true) : std::nullopt;
+    if (!y || *w < 1 || *w > kMaxSize || *h < 1 || *h > kMaxSize || *x < -kMaxOffset || *x > kMaxOffset ||
+        *y < -kMaxOffset || *y > kMaxOffset) {
+      return std::nullopt;
+    }
+    monitors.push_back({static_cast<int32_t>(*w), static_cast<int32_t>(*h), static_cast<int32_t>(*x),
+                        static_cast<int32_t>(*y)});
+    if (monitors.size() > kMaxMonitors) return std::nullopt;
+    if (i == text.size()) return monitors;
+    if (text[i++] != ',') return std::nullopt;
+  }
 }
 
 }  // namespace qvx::sim

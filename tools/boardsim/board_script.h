@@ -45,9 +45,10 @@ enum class UiKind : uint8_t {
   Command,        // command NAME|ID: command, commandId
   MessageReload,  // message reload
   MessageAdjust,  // message adjust N: adjust
-  KeyPress,       // keypress: a key pressed and let go
-  KeyRelease,     // keyrelease: a key let go that was pressed before
+  KeyPress,       // keypress [space|return|escape]: a key pressed and let go: key
+  KeyRelease,     // keyrelease [space|return|escape]: a key let go that was pressed before: key
   Screen,         // screen W H: width, height
+  Monitors,       // monitors W1xH1+X1+Y1[,...]: monitors, the primary first
   Setting,        // setting NAME VALUE...: name, value
   Tray,           // tray MESSAGE: trayMessage
   Drawing,        // drawing none|main|screen: drawing
@@ -63,6 +64,21 @@ enum class UiCommand : uint8_t { Id, About, AutoRun, Setting, HideMouse, Calibra
 // screen window in front.
 enum class DrawingProgram : uint8_t { None, Main, Screen };
 
+// The keys a statement may name; any other key is Other.
+enum class DialogKeyName : uint8_t { Other, Space, Return, Escape };
+
+// One monitor of a layout, in pixels on the desktop.
+struct MonitorRect {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// "W1xH1+X1+Y1[,W2xH2+X2+Y2...]", the primary first, each X and Y with its sign; nothing when the
+// text is not such a list (a size of 0, or more than 16 monitors, is refused too).
+std::optional<std::vector<MonitorRect>> ParseMonitorLayout(std::string_view text);
+
 // The mouse messages a tray icon sends its window.
 inline constexpr uint32_t kWmMouseMove = 0x0200;
 inline constexpr uint32_t kWmLButtonDown = 0x0201;
@@ -76,6 +92,9 @@ struct UiStatement {
   UiCommand command = UiCommand::Id;
   uint16_t commandId = 0;
   uint32_t adjust = 0;
+  uint32_t adjustMonitor = 0;  // message adjust N L: the lParam
+  DialogKeyName key = DialogKeyName::Other;
+  std::vector<MonitorRect> monitors{};
   int32_t width = 0;
   int32_t height = 0;
   std::string name{};

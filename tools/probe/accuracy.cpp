@@ -159,7 +159,11 @@ std::optional<ScreenSize> LoadServerCalibration(const CalibrationFilePlace& plac
   ServerSettings settings;
   NotingMessages messages;
   const BuiltInLanguage language;
-  CalibrationStore(storage, place, messages, language).Load(calibration, settings);
+  // The monitor the calibration was made on, at the size the check is made for.
+  const Monitor monitor{AtoiValue(profile.ReadString(kCheckPointData, "MonitorX", "0")).value_or(0),
+                        AtoiValue(profile.ReadString(kCheckPointData, "MonitorY", "0")).value_or(0), screen.width,
+                        screen.height};
+  CalibrationStore(storage, place, messages, language).Load(calibration, settings, {monitor});
   if (messages.shown) {
     Complain(path + " was calibrated on a " + SizeText(stored) + " screen, which shares no side with " +
              SizeText(screen) + ": the server would not use it; recalibrate");

@@ -29,12 +29,14 @@
 #include "qvx_version.h"
 
 #include "accuracy.h"
+#include "device_list.h"
 #include "probe_connection.h"
 
 namespace {
 
 struct Options {
-  std::string device = qvx::DefaultDevicePath();
+  std::string device;  // empty: the DevicePath setting, else the default device
+  bool list = false;
   int npos = 1;
   long long count = -1;   // no limit
   double seconds = -1.0;  // no limit
@@ -49,7 +51,8 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: qvx_probe [--device PATH] [--npos N] [--count N] [--seconds S] [--record FILE] [--rate]\n"
-    "       qvx_probe --accuracy [--device PATH] [--screen WxH] [--calibration FILE] [--timeout S]\n";
+    "       qvx_probe --accuracy [--device PATH] [--screen WxH] [--calibration FILE] [--timeout S]\n"
+    "       qvx_probe --list\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "%sqvx_probe: %s\n", kUsage, why.c_str());
@@ -63,13 +66,15 @@ void PrintHelp() {
       "Opens the board's device, runs the connection exchanges (handshake, extent, AD), then prints each\n"
       "report the board sends until --count samples or --seconds have passed (neither: until interrupted).\n"
       "\n"
-      "  --device PATH   the board's device (default %s)\n"
+      "  --device PATH   the board's device (default: the server's DevicePath setting, else %s)\n"
       "  --npos N        the board orientation applied to the positions, 1 to 8 (default 1)\n"
       "  --count N       stop after N samples\n"
       "  --seconds S     stop after S seconds\n"
       "  --record FILE   also write what the board sends as a board script, for the simulator and the replay\n"
       "  --rate          print the reports of each second and their intervals in place of the samples\n"
       "  --verbose       log the connection steps and the replies on standard error (or QVX_LOG=debug)\n"
+      "  --list          print the devices that could be the board, one a line: the path, the USB ids\n"
+      "                  (vendor:product), the device's name and whether this user can open it (and why not)\n"
       "  --help          print this help and exit\n"
       "  --version       print the version and exit\n"
       "\n"
@@ -131,6 +136,14 @@ Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
     if (flag == "--version") return Parsed::Version;
     if (OneOf(flag, kReportOptions)) reportOption = flag;
     if (OneOf(flag, kAccuracyOptions)) accuracyOption = flag;
+    if (flag == "--list") {
+      if (argc != 2) {
+        why = "--list goes alone";
+        return Parsed::Bad;
+      }
+      o.list = true;
+      continue;
+    }
     if (flag == "--rate" || flag == "--verbose" || flag == "--accuracy") {
       (flag == "--rate" ? o.rate : flag == "--verbose" ? o.verbose : o.accuracy) = true;
       continue;
@@ -202,6 +215,7 @@ class RecordingPort final : public qvx::DevicePort {
   RecordingPort(qvx::DevicePort& inner, qvx::Clock& clock) : inner_(inner), clock_(clock) {}
 
   bool Open(const std::string& path) override { return inner_.Open(path); }
+  qvx::OpenProblem LastOpenProblem() const override { return inner_.LastOpenProblem(); }
   void Close() override { inner_.Close(); }
   int Read(uint8_t* buffer, int length, uint32_t timeoutMs) override {
     const int n = inner_.Read(buffer, length, timeoutMs);
@@ -338,6 +352,10 @@ int main(int argc, char** argv) {
     case Parsed::Run:
       break;
   }
+  if (options.list) return qvx::probe::RunList(qvx::probe::DevicePathSetting());
+  // As the server does: the settings' device, else the default one.
+  if (options.device.empty()) options.device = qvx::probe::DevicePathSetting();
+  if (options.device.empty()) options.device = qvx::DefaultDevicePath();
   static qvx::debug_log::StreamSink debugSink(stderr);
   if (options.verbose || qvx::debug_log::RequestedBy(std::getenv("QVX_LOG"))) qvx::debug_log::TurnOn(&debugSink);
   QVX_DEBUG_LOG("qvx_probe %s on %s", kQvxVersion, options.device.c_str());

@@ -14,7 +14,9 @@ std::string WhyNotConnected(const std::string& device, const BoardLink& link) {
     return device + " is a file or a folder, not the board's device (it is left as it is)";
   }
   if (status.type() == std::filesystem::file_type::not_found) return device + ": no such device";
-  return "cannot open " + device + " (not a device, in use, or refused)";
+  const OpenProblem& problem = link.openProblem();
+  if (problem.reason.empty()) return "cannot open " + device;
+  return "cannot open " + device + ": " + problem.reason;
 }
 
 void PrintConnected(const CalibrationData& calibration, const EdgeKeyStates& edgeKeys) {

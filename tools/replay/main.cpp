@@ -19,8 +19,9 @@ namespace qvx::replay {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--tick0 N] [--tail MS]\n"
-    "                  [--program-dir DIR] [--user-lang ID] [--tips] [--autorun present|refused] SCRIPT\n";
+    "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--monitors LAYOUT] [--tick0 N]\n"
+    "                  [--tail MS]"
+    " [--program-dir DIR] [--user-lang ID] [--tips] [--autorun present|refused] SCRIPT\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "%sqvx_replay: %s\n", kUsage, why.c_str());
@@ -36,6 +37,8 @@ void PrintHelp() {
       "  --settings FILE        the settings key's values at start, from an INI file\n"
       "  --cfg FILE             the calibration file to load at start and to save (default: none)\n"
       "  --screen WxH           the screen size in pixels (default 1024x768)\n"
+      "  --monitors W1xH1+X1+Y1[,W2xH2+X2+Y2...]\n"
+      "                         the monitors, the primary first (default: one of the screen's size)\n"
       "  --tick0 N              GetTickCount at the start (default 0)\n"
       "  --tail MS              the Exit command this long after the script's last statement (default 3000)\n"
       "  --program-dir DIR      a folder standing for the program's: its *.lng files\n"
@@ -64,6 +67,10 @@ bool ParseOption(std::string_view flag, std::string_view value, Options& o) {
     const size_t x = value.find('x');
     return x != std::string_view::npos && ParseNumber(value.substr(0, x), o.screenWidth) &&
            ParseNumber(value.substr(x + 1), o.screenHeight) && o.screenWidth > 0 && o.screenHeight > 0;
+  } else if (flag == "--monitors") {
+    std::optional<std::vector<sim::MonitorRect>> layout = sim::ParseMonitorLayout(value);
+    if (!layout) return false;
+    o.monitors = std::move(*layout);
   } else if (flag == "--tick0") {
     return ParseNumber(value, o.tick0);
   } else if (flag == "--cfg") {
@@ -87,7 +94,7 @@ bool ParseOption(std::string_view flag, std::string_view value, Options& o) {
 }
 
 bool TakesValue(std::string_view flag) {
-  for (const char* known : {"--settings", "--cfg", "--screen", "--tick0", "--tail", "--program-dir", "--user-lang",
+  for (const char* known : {"--settings", "--cfg", "--screen", "--monitors", "--tick0", "--tail", "--program-dir", "--user-lang",
                             "--autorun"}) {
     if (flag == known) return true;
   }

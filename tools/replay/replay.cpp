@@ -40,6 +40,22 @@ uint32_t CommandId(const sim::UiStatement& ui) {
   return 0;
 }
 
+DialogKey DialogKeyOf(sim::DialogKeyName key) {
+  switch (key) {
+    case sim::DialogKeyName::Other: return DialogKey::Other;
+    case sim::DialogKeyName::Space: return DialogKey::Space;
+    case sim::DialogKeyName::Return: return DialogKey::Return;
+    case sim::DialogKeyName::Escape: return DialogKey::Escape;
+  }
+  return DialogKey::Other;
+}
+
+std::vector<Monitor> MonitorsOf(const std::vector<sim::MonitorRect>& rects) {
+  std::vector<Monitor> monitors;
+  for (const sim::MonitorRect& r : rects) monitors.push_back(Monitor{r.x, r.y, r.width, r.height});
+  return monitors;
+}
+
 LoggingDesktop::Drawing DrawingOf(sim::DrawingProgram drawing) {
   switch (drawing) {
     case sim::DrawingProgram::None: return LoggingDesktop::Drawing::None;
@@ -95,6 +111,7 @@ class Replay final : public LoggingShell, public EffectObserver {
                           ProgramNames::Of(dialog_protocol::kReplayPrograms, "board"),
                           kPathRules, this}) {
     clock_.SetListener(&scheduler_);
+    if (!options.monitors.empty()) desktop_.SetMonitors(MonitorsOf(options.monitors));
   }
 
   int Run() {
@@ -139,6 +156,8 @@ class Replay final : public LoggingShell, public EffectObserver {
   void RunStateChanged(RunStateValue value) override { effectLog_.State(value); }
   void ShortcutAction(int code) override { effectLog_.Shortcut(code); }
   void CalibrationSaved() override { effectLog_.Save(); }
+  void IdentifyPage(int number) override { effectLog_.Identify(number); }
+  void CalibrateOn(int number) override { effectLog_.CalibrateOn(number); }
 
  protected:
   // The dialog paints on the UI thread, as soon as it is free.
@@ -192,7 +211,10 @@ class Replay final : public LoggingShell, public EffectObserver {
     const RunStateValue state = core_.engine().runState;
     DrawLogger canvas;
     core_.OnPaint(canvas);
-    if (canvas.lines > 0) effectLog_.Draw(run_state::TargetIndex(state) + 1, canvas.cx, canvas.cy, canvas.text);
+    if (canvas.lines > 0) {
+      effectLog_.Draw(run_state::TargetIndex(state) + 1, calibrationOrigin_.x + canvas.cx,
+                      calibrationOrigin_.y + canvas.cy, canvas.text);
+    }
   }
 
   // What the calibration screen draws: the first line is the target's vertical stroke.
@@ -205,7 +227,7 @@ class Replay final : public LoggingShell, public EffectObserver {
       }
     }
     void Circle(int32_t, int32_t, int32_t, int32_t) override {}
-    void Text(int32_t, int32_t, const UiText& t) override { text = t.bytes; }
+    void Text(int32_t, int32_t, int32_t, int32_t, const UiText& t) override { text = t.bytes; }
     int lines = 0;
     int32_t cx = 0, cy = 0;
     std::string text;
@@ -231,15 +253,19 @@ class Replay final : public LoggingShell, public EffectObserver {
       case sim::UiKind::MessageReload: core_.OnReloadSettings(); break;
       case sim::UiKind::MessageAdjust:
         if (const std::optional<CalibrationAdjust> action = DecodeCalibrationAdjust(ui.adjust)) {
-          core_.OnCalibrationAdjust(*action);
+          core_.OnCalibrationAdjust(*action, ui.adjustMonitor);
         }
         break;
       case sim::UiKind::KeyPress:
-        core_.OnKeyMessage(KeyTransition::Down);
-        core_.OnKeyMessage(KeyTransition::Up);
+        core_.OnKeyMessage(KeyTransition::Down, DialogKeyOf(ui.key));
+        core_.OnKeyMessage(KeyTransition::Up, DialogKeyOf(ui.key));
         break;
-      case sim::UiKind::KeyRelease: core_.OnKeyMessage(KeyTransition::Up); break;
+      case sim::UiKind::KeyRelease: core_.OnKeyMessage(KeyTransition::Up, DialogKeyOf(ui.key)); break;
       case sim::UiKind::Screen: desktop_.SetScreenSize(ui.width, ui.height); break;
+      case sim::UiKind::Monitors:
+        desktop_.SetMonitors(MonitorsOf(ui.monitors));
+        core_.OnDisplayChange();
+        break;
       case sim::UiKind::Setting: source_.Set(ui.name, ui.value); break;
       case sim::UiKind::Tray: core_.OnTrayNotify(kTrayIconId, ui.trayMessage); break;
       case sim::UiKind::Drawing: desktop_.SetDrawing(DrawingOf(ui.drawing)); break;

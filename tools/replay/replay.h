@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/effect_log.h"
 #include "board_script.h"
@@ -19,6 +20,7 @@ struct Options {
   std::string settingsFile;
   int32_t screenWidth = 1024;
   int32_t screenHeight = 768;
+  std::vector<sim::MonitorRect> monitors;  // empty: one monitor of the screen's size
   uint32_t tick0 = 0;
   int64_t tailMs = 3000;
   std::string calibrationFile;  // empty: none loaded or saved

@@ -33,6 +33,20 @@ std::string ExecValue(const std::string& command) {
   return value;
 }
 
+// The TryExec key: the program's path alone (the command without its quotes), as a string value, so
+// that an entry whose program has been removed is skipped rather than failing at every log-in.
+std::string TryExecValue(const std::string& command) {
+  std::string path = command;
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+  std::string value;
+  for (const char c : path) {
+    if (c == '\n' || c == '\r') continue;
+    if (c == '\\') value += '\\';
+    value += c;
+  }
+  return value;
+}
+
 bool MakeFolders(const std::string& path) {
   for (std::size_t i = 1; i <= path.size(); ++i) {
     if (i != path.size() && path[i] != '/') continue;
@@ -96,6 +110,9 @@ std::string AutostartEntry(const std::string& command) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Velmora Server\n"
+         "TryExec=" +
+         TryExecValue(command) +
+         "\n"
          "Exec=" +
          ExecValue(command) +
          "\n"

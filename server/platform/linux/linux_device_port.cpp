@@ -18,15 +18,53 @@
 namespace qvx {
 namespace {
 
-UniqueFd ConnectSeqpacket(const std::string& path) {
+// Why open() or connect() failed with `error`, with what a user can do about it.
+OpenProblem ProblemOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return {OpenFailure::NoSuchDevice,
+              "no such device (the board is unplugged, or no udev rule gives it this name: see qvx_probe --list)"};
+    case ENXIO:
+    case ENODEV:
+      return {OpenFailure::NoSuchDevice, "no such device (the node is there but no device answers it)"};
+    case ECONNREFUSED:
+      return {OpenFailure::NoSuchDevice, "no such device (nothing listens on this socket)"};
+    case EACCES:
+    case EPERM:
+      return {OpenFailure::PermissionDenied,
+              "permission denied: this user may not open it (install the udev rule with portwright, which "
+              "lets the user at the seat open the board, or add the user to the group that owns the node)"};
+    case EBUSY:
+      return {OpenFailure::Busy, "busy: another program holds the device"};
+    case EISDIR:
+      return {OpenFailure::NotADevice, "not a device (a folder)"};
+    default:
+      return {OpenFailure::Other, std::string("the device did not open: ") + std::strerror(error)};
+  }
+}
+
+OpenProblem NotADeviceProblem(mode_t mode) {
+  if (S_ISREG(mode)) return {OpenFailure::NotADevice, "not a device (a regular file)"};
+  if (S_ISFIFO(mode)) return {OpenFailure::NotADevice, "not a device (a pipe)"};
+  if (S_ISDIR(mode)) return {OpenFailure::NotADevice, "not a device (a folder)"};
+  return {OpenFailure::NotADevice, "not a device"};
+}
+
+UniqueFd ConnectSeqpacket(const std::string& path, OpenProblem& problem) {
   sockaddr_un addr{};
-  if (path.size() >= sizeof(addr.sun_path)) return {};
+  if (path.size() >= sizeof(addr.sun_path)) {
+    problem = ProblemOf(ENAMETOOLONG);
+    return {};
+  }
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   UniqueFd fd{::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-  if (!fd.valid()) return {};
   // A local connect either succeeds or fails at once; it never stays in progress.
-  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) return {};
+  if (!fd.valid() || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
+    problem = ProblemOf(errno);
+    return {};
+  }
   return fd;
 }
 
@@ -43,20 +81,33 @@ bool WaitReady(int fd, short events, uint32_t timeoutMs) {
 class LinuxDevicePort final : public DevicePort {
  public:
   bool Open(const std::string& path) override {
+    problem_ = {};
     struct stat st{};
     isSocket_ = ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
     if (isSocket_) {
-      fd_ = ConnectSeqpacket(path);
+      fd_ = ConnectSeqpacket(path, problem_);
     } else {
       fd_ = UniqueFd{::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+      if (!fd_.valid()) {
+        problem_ = ProblemOf(errno);
+        return false;
+      }
       // The path is a setting a user can point anywhere: a regular file (or a pipe, a folder) named
       // by mistake must not be written by the handshake every 3 s. Only a device is the board; the
       // check is on what was opened, before any write.
       struct stat opened{};
-      if (fd_.valid() && (::fstat(fd_.get(), &opened) != 0 || !S_ISCHR(opened.st_mode))) fd_.reset();
+      if (::fstat(fd_.get(), &opened) != 0) {
+        problem_ = ProblemOf(errno);
+        fd_.reset();
+      } else if (!S_ISCHR(opened.st_mode)) {
+        problem_ = NotADeviceProblem(opened.st_mode);
+        fd_.reset();
+      }
     }
     return fd_.valid();
   }
+
+  OpenProblem LastOpenProblem() const override { return problem_; }
 
   void Close() override { fd_.reset(); }
 
@@ -77,6 +128,7 @@ class LinuxDevicePort final : public DevicePort {
  private:
   UniqueFd fd_;
   bool isSocket_ = false;
+  OpenProblem problem_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
@@ -115,23 +116,24 @@ class LinuxProfileStorage final : public ProfileStorage {
 
   bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
     const std::string target = ResolvedTarget(path);
-    if (target.empty()) return false;
+    if (target.empty()) return Failed("a link to a file that does not exist");
     // A file we could not write in place is not replaced either: the rename would not ask.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return FailedWith(errno);
     RemoveStaleTemporaries(target);
     // Unique within the process by the counter (calls come one at a time, under the storage's lock)
     // and between processes by the pid; O_EXCL refuses anything already there.
     const std::string temporary =
         target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(nextTemporary_++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return FailedWith(errno);
     struct stat old {};
     const bool written = (::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) &&
                          WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;  // a late write error shows here
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+      const int error = errno;
       ::unlink(temporary.c_str());
-      return false;
+      return FailedWith(error);
     }
     // The rename itself reaches the disk with the folder.
     UniqueFd folder{::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
@@ -144,9 +146,28 @@ class LinuxProfileStorage final : public ProfileStorage {
     return ::stat(path.c_str(), &info) == 0;
   }
 
-  void MakeFolder(const std::string& folder) override { ::mkdir(folder.c_str(), 0777); }
+  // Private: the folders made here hold the user's calibration and language choice.
+  void MakeFolder(const std::string& folder) override { ::mkdir(folder.c_str(), 0700); }
 
  private:
+  bool Failed(const char* why) {
+    SetFailure(why);
+    return false;
+  }
+  // In the words the Windows storage uses too, so a message reads the same on both.
+  bool FailedWith(int error) {
+    switch (error) {
+      case ENOENT:
+      case ENOTDIR: return Failed("its folder does not exist");
+      case EACCES:
+      case EPERM: return Failed("permission denied");
+      case ENOSPC:
+      case EDQUOT: return Failed("the disk is full");
+      case EROFS: return Failed("the disk is read-only");
+      default: return Failed(std::strerror(error));
+    }
+  }
+
   unsigned nextTemporary_ = 0;
 };
 

@@ -88,10 +88,10 @@ class X11Desktop final : public DesktopPort {
     y = ry;
   }
 
-  void GetScreenSize(int32_t& width, int32_t& height) override {
+  // The root window as one monitor; a toolkit that knows the monitors answers for them instead.
+  std::vector<Monitor> GetMonitors() override {
     std::lock_guard<std::mutex> lock(mutex_);
-    width = DisplayWidth(display_, DefaultScreen(display_));
-    height = DisplayHeight(display_, DefaultScreen(display_));
+    return {Monitor{0, 0, DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))}};
   }
 
  private:

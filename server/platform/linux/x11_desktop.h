@@ -1,6 +1,6 @@
 // The desktop on X11: the drawing program's windows found by class and title through the window
 // tree (window managers reparent their clients), the foreground through _NET_ACTIVE_WINDOW, a
-// message posted as a ClientMessage, the cursor and the screen, and programs started with
+// message posted as a ClientMessage, the cursor and the root window's size, and programs started with
 // posix_spawn. One connection of its own behind a lock: the pen worker and the UI thread both ask.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The desktop on Windows: the drawing program's windows found by class and title, the message posted
-// to it, programs started through the shell, the cursor and the primary screen's size.
+// to it, programs started through the shell, the cursor and the monitors.
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_ports.h"
 
@@ -37,9 +37,31 @@ class Win32DesktopPort final : public DesktopPort {
     y = point.y;
   }
 
-  void GetScreenSize(int32_t& width, int32_t& height) override {
-    width = ::GetSystemMetrics(SM_CXSCREEN);
-    height = ::GetSystemMetrics(SM_CYSCREEN);
+  // In physical pixels: the program is aware of each monitor's scale (its manifest).
+  std::vector<Monitor> GetMonitors() override {
+    std::vector<Monitor> monitors;
+    ::EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    if (monitors.empty()) {
+      monitors.push_back(Monitor{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+    }
+    return monitors;
+  }
+
+ private:
+  static BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
+    auto& monitors = *reinterpret_cast<std::vector<Monitor>*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetMonitorInfoA(handle, &info)) return TRUE;
+    const RECT& r = info.rcMonitor;
+    const Monitor m{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    // The primary first, as the port promises.
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+      monitors.insert(monitors.begin(), m);
+    } else {
+      monitors.push_back(m);
+    }
+    return TRUE;
   }
 };
 

@@ -174,6 +174,20 @@ bool MoveOver(const std::string& temporary, const std::string& path) {
   return false;
 }
 
+// In the words the Linux storage uses too, so a message reads the same on both.
+std::string FailureText(DWORD error) {
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_DIRECTORY: return "its folder does not exist";
+    case ERROR_ACCESS_DENIED: return "permission denied";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
+    case ERROR_WRITE_PROTECT: return "the disk is read-only";
+    default: return "the file cannot be written (error " + std::to_string(error) + ")";
+  }
+}
+
 class Win32ProfileStorage final : public ProfileStorage {
  protected:
   FileText ReadBytes(const std::string& path) override {
@@ -199,7 +213,10 @@ class Win32ProfileStorage final : public ProfileStorage {
     if (path.empty()) return false;
     // A read-only file is not to be written, whichever way; a move over it would not ask.
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      SetFailure("the file is read-only");
+      return false;
+    }
     RemoveStaleTemporaries(path);
     // Unique within the process by the counter (calls come one at a time, under the storage's lock)
     // and between processes by the id.
@@ -208,7 +225,9 @@ class Win32ProfileStorage final : public ProfileStorage {
         MoveOver(temporary.path, path)) {
       return true;
     }
+    const DWORD error = ::GetLastError();
     ::DeleteFileA(temporary.path.c_str());
+    SetFailure(FailureText(error));
     return false;
   }
 

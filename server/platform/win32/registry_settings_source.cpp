@@ -3,6 +3,8 @@
 // settings program is a 32-bit program and writes the key into the 32-bit view of the registry, so
 // every build of the server reads that view.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/win32/unique_handle.h"
 #include "platform/settings_source.h"
@@ -46,6 +48,33 @@ class RegistrySettingsSource final : public SettingsSource {
     if (!Query(name, reinterpret_cast<BYTE*>(data), size)) return false;
     out.assign(data, ::strnlen(data, size));
     return true;
+  }
+
+  std::vector<Entry> Entries() override {
+    std::vector<Entry> entries;
+    if (key_ == nullptr) return entries;
+    for (DWORD index = 0;; ++index) {
+      char name[256];
+      DWORD nameSize = sizeof(name);
+      DWORD type = 0;
+      BYTE data[kSettingsStringBytes + 1]{};
+      DWORD size = sizeof(data);
+      const LONG status = ::RegEnumValueA(key_, index, name, &nameSize, nullptr, &type, data, &size);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) break;
+      Entry entry{std::string("value ") + name, name, std::nullopt};
+      if (status == ERROR_SUCCESS && size == sizeof(int32_t) && type != REG_SZ) {
+        int32_t value = 0;
+        std::memcpy(&value, data, sizeof(value));
+        entry.text = std::to_string(value);
+      } else if (status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        entry.text = std::string(reinterpret_cast<const char*>(data), ::strnlen(reinterpret_cast<const char*>(data), size));
+      } else {
+        entry.text = "(" + std::to_string(size) + " bytes of type " + std::to_string(type) + ")";
+      }
+      entries.push_back(std::move(entry));
+    }
+    return entries;
   }
 
  private:

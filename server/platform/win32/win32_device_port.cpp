@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/device_port.h"
@@ -77,6 +78,27 @@ Result RunTransfer(HANDLE device, TransferSlot& slot, uint32_t timeoutMs, Start 
   return {Outcome::Failed, 0};
 }
 
+// Why CreateFileA failed with `error`, with what a user can do about it.
+OpenProblem ProblemOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_NAME:
+      return {OpenFailure::NoSuchDevice,
+              "no such device (the board is unplugged, or its driver is not installed: run Portwright)"};
+    case ERROR_ACCESS_DENIED:
+      return {OpenFailure::PermissionDenied,
+              "access denied: this user may not open the device (or another program holds it)"};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_PIPE_BUSY:
+    case ERROR_BUSY:
+      return {OpenFailure::Busy, "busy: another program holds the device"};
+    default:
+      return {OpenFailure::Other, "the device did not open (error " + std::to_string(error) + ")"};
+  }
+}
+
 class Win32DevicePort final : public DevicePort {
  public:
   ~Win32DevicePort() override {
@@ -89,21 +111,27 @@ class Win32DevicePort final : public DevicePort {
   }
 
   bool Open(const std::string& path) override {
+    problem_ = {};
     device_ = UniqueHandle{::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                          nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!device_.valid()) {
-      win32::TraceFailure("CreateFileA", ::GetLastError());
+      const DWORD error = ::GetLastError();
+      win32::TraceFailure("CreateFileA", error);
+      problem_ = ProblemOf(error);
       return false;
     }
     // The path is a setting a user can point anywhere: a file on a disk named by mistake must not be
     // written by the handshake. Only a device or a pipe is the board.
     if (::GetFileType(device_.get()) == FILE_TYPE_DISK) {
       win32::TraceFailure("not a device (a file on a disk)", ERROR_INVALID_FUNCTION);
+      problem_ = {OpenFailure::NotADevice, "not a device (a file on a disk)"};
       device_.reset();
       return false;
     }
     return true;
   }
+
+  OpenProblem LastOpenProblem() const override { return problem_; }
 
   void Close() override {
     device_.reset();
@@ -150,6 +178,7 @@ class Win32DevicePort final : public DevicePort {
   }
 
   UniqueHandle device_;
+  OpenProblem problem_;
   // One slot per direction, so a read and a write may be pending at the same time (the worker reads
   // while the user-interface thread writes).
   std::unique_ptr<TransferSlot> read_;

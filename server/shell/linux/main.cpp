@@ -126,7 +126,18 @@ int ServerMain(int argc, char** argv) {
     ::setenv(kSettingsFileVariable, (error ? settingsFile : absolute.string()).c_str(), 1);
   }
   static debug_log::StreamSink debugSink(stderr);
-  if (options.verbose || debug_log::RequestedBy(std::getenv("QVX_LOG"))) debug_log::TurnOn(&debugSink);
+  if (!options.logFile.empty()) {
+    // Standard error (the journal, for a desktop session) and the file both.
+    static debug_log::RotatingFileSink fileSink(options.logFile, debug_log::kLogFileMaxBytes);
+    if (!fileSink.IsOpen()) {
+      std::fprintf(stderr, "qvx_server: cannot write the log file %s\n", options.logFile.c_str());
+      return 2;
+    }
+    static debug_log::TeeSink both(debugSink, fileSink);
+    debug_log::TurnOn(&both);
+  } else if (options.verbose || debug_log::RequestedBy(std::getenv("QVX_LOG"))) {
+    debug_log::TurnOn(&debugSink);
+  }
   QVX_DEBUG_LOG("qvx_server %s started", kQvxVersion);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   SignalBridge signalBridge;

@@ -57,16 +57,34 @@ class WindowlessDesktop final : public DesktopPort {
     x = p.x();
     y = p.y();
   }
-  void GetScreenSize(int32_t& width, int32_t& height) override {
-    const QRect r = QGuiApplication::primaryScreen()->geometry();
-    width = r.width();
-    height = r.height();
+  std::vector<Monitor> GetMonitors() override { return DeviceMonitors(); }
+};
+
+// The X11 desktop with the monitors as Qt's screens know them (its own answer is the root window
+// alone); the core asks for them on the UI thread only.
+class ScreensDesktop final : public DesktopPort {
+ public:
+  explicit ScreensDesktop(std::unique_ptr<DesktopPort> inner) : inner_(std::move(inner)) {}
+  Window FindWindowByClass(const char* className) override { return inner_->FindWindowByClass(className); }
+  Window FindWindowByTitle(const char* title) override { return inner_->FindWindowByTitle(title); }
+  Window GetForegroundWindow() override { return inner_->GetForegroundWindow(); }
+  void PostMessage(Window window, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    inner_->PostMessage(window, message, wParam, lParam);
   }
+  void StartProgram(const std::string& file, const std::string& parameters, int show) override {
+    inner_->StartProgram(file, parameters, show);
+  }
+  void GetCursorPos(int32_t& x, int32_t& y) override { inner_->GetCursorPos(x, y); }
+  std::vector<Monitor> GetMonitors() override { return DeviceMonitors(); }
+
+ private:
+  std::unique_ptr<DesktopPort> inner_;
 };
 
 // The messages other programs send the dialog on Windows, taken on X11 as ClientMessages to any of
 // the server's windows (titled "QVX_Server"): the settings reload, the calibration adjustment
-// (data.l[0] the action) and WM_COMMAND (the command id in data.l[0]'s low word, 32770 among them).
+// (data.l[0] the action, data.l[1] the monitor) and WM_COMMAND (the command id in data.l[0]'s low
+// word, 32770 among them).
 class WindowMessageFilter final : public QAbstractNativeEventFilter {
  public:
   explicit WindowMessageFilter(ServerCore& core)
@@ -86,7 +104,7 @@ class WindowMessageFilter final : public QAbstractNativeEventFilter {
       core_.OnReloadSettings();
     } else if (client->type == adjust_) {
       if (const std::optional<CalibrationAdjust> action = DecodeCalibrationAdjust(value)) {
-        core_.OnCalibrationAdjust(*action);
+        core_.OnCalibrationAdjust(*action, client->data.data32[1]);
       }
     } else if (client->type == command_) {
       core_.OnCommand(value & 0xFFFF);
@@ -113,12 +131,16 @@ class QtShell final : public ShellPort {
           });
         }),
         picture_(picturePlatform_, threads_),
-        calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); }, [this](KeyTransition key) { core_->OnKeyMessage(key); }) {
+        calibration_([this](CalibrationCanvas& canvas) { core_->OnPaint(canvas); },
+                     [this](KeyTransition key, DialogKey which) { core_->OnKeyMessage(key, which); }) {
     for (const DialogTimerRow& row : kDialogTimers) {
       const DialogTimer timer = row.timer;
       QObject::connect(&timers_[DialogTimerIndex(timer)], &QTimer::timeout, &context_,
                        [this, timer] { core_->OnTimer(timer); });
     }
+    // Screens come, go and change while the program runs; a burst of signals is one change.
+    displayChange_.setSingleShot(true);
+    QObject::connect(&displayChange_, &QTimer::timeout, &context_, [this] { core_->OnDisplayChange(); });
     QObject::connect(&tray_, &QSystemTrayIcon::activated, &context_, [this](QSystemTrayIcon::ActivationReason r) {
       if (r == QSystemTrayIcon::DoubleClick) core_->OnTrayNotify(kTrayIconId, tray_message::kLeftButtonDoubleClick);
       if (r == QSystemTrayIcon::Context) core_->OnTrayNotify(kTrayIconId, tray_message::kRightButtonUp);
@@ -138,6 +160,20 @@ class QtShell final : public ShellPort {
   QtShell& operator=(const QtShell&) = delete;
 
   void Attach(ServerCore& core) { core_ = &core; }
+  // From now on the desktop's screen signals reach the core.
+  void WatchScreens() {
+    const auto watch = [this](QScreen* screen) {
+      QObject::connect(screen, &QScreen::geometryChanged, &context_, [this] { displayChange_.start(0); });
+      QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, &context_, [this] { displayChange_.start(0); });
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, &context_, [this, watch](QScreen* screen) {
+      watch(screen);
+      displayChange_.start(0);
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, &context_, [this] { displayChange_.start(0); });
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, &context_, [this] { displayChange_.start(0); });
+  }
   // A window of the dialog's title exists from the start, so other programs can find the server.
   void CreateMessageWindow() {
     messageWindow_.setWindowTitle(dialog_protocol::kWindowTitle);
@@ -183,16 +219,16 @@ class QtShell final : public ShellPort {
     });
   }
   void ShowHoldIndicator(int32_t x, int32_t y) override {
-    indicator_.move(x, y);
+    indicator_.PlaceAt(x, y);
     ShowFrame();
     indicator_.show();
     indicator_.raise();
   }
   void HideHoldIndicator() override { indicator_.hide(); }
-  void ShowCalibrationScreen(int32_t width, int32_t height) override {
+  void ShowCalibrationScreen(const Monitor& monitor) override {
     indicator_.hide();
     // Without a window manager a full-screen request keeps the default size: the geometry comes first.
-    calibration_.setGeometry(0, 0, width, height);
+    calibration_.setGeometry(LogicalRect(monitor));
     calibration_.show();
     calibration_.raise();
     calibration_.activateWindow();
@@ -209,8 +245,8 @@ class QtShell final : public ShellPort {
     return true;
   }
 
-  void ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) override {
-    notice_.ShowText(ToQString(text), screenX, screenY);
+  void ShowScreenNotice(const UiText& text, const Monitor& monitor) override {
+    notice_.ShowText(ToQString(text), monitor);
   }
   void InvalidateAllWindows() override {
     notice_.hide();
@@ -220,8 +256,11 @@ class QtShell final : public ShellPort {
     QMessageBox box(QMessageBox::NoIcon, kMessageBoxCaption, ToQString(text), QMessageBox::Ok);
     box.exec();
   }
-  void ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) override {
+  void ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu, const Monitor& monitor) override {
     AboutBox box(texts, builtInMenu);
+    box.adjustSize();
+    const QRect on = LogicalRect(monitor);
+    box.move(on.center() - QPoint(box.width() / 2, box.height() / 2));
     box.exec();
   }
 
@@ -270,12 +309,13 @@ class QtShell final : public ShellPort {
     void FillBlack(int32_t, int32_t) override {}
     void Line(int32_t, int32_t, int32_t, int32_t) override {}
     void Circle(int32_t, int32_t, int32_t, int32_t) override {}
-    void Text(int32_t, int32_t, const UiText&) override {}
+    void Text(int32_t, int32_t, int32_t, int32_t, const UiText&) override {}
   };
 
   QObject context_;  // the UI thread's receiver of posted calls
   ServerCore* core_ = nullptr;
   std::array<QTimer, kDialogTimers.size()> timers_;
+  QTimer displayChange_;
   QSystemTrayIcon tray_;
   QPointer<QMenu> menu_;
   HoldIndicatorWindow indicator_;
@@ -302,6 +342,7 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
     desktop = OpenX11Desktop(error);
     if (!desktop) std::fprintf(stderr, "qvx_server: desktop: %s\n", error.c_str());
   }
+  if (desktop) desktop = std::make_unique<ScreensDesktop>(std::move(desktop));
   if (!desktop) desktop = std::make_unique<WindowlessDesktop>();
   std::unique_ptr<AutoRunPort> autoRun = MakeXdgAutoRun(AutostartFolder());
 
@@ -341,6 +382,7 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
       signalPoll.start(kSignalPollMs);
     }
     core.OnInitDialog();
+    shell.WatchScreens();
     shell.PostFirstPaint();  // the dialog's first paint hides it
   });
   return QApplication::exec();

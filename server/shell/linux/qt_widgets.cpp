@@ -9,7 +9,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 #include "common/dialog_protocol.h"
 #include "platform/linux/text_decoding.h"
@@ -31,10 +36,18 @@ class PainterCanvas final : public CalibrationCanvas {
   void Circle(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
     painter_.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
   }
-  void Text(int32_t x, int32_t y, const UiText& text) override {
-    const QFontMetrics metrics(painter_.font());
-    // (x, y) is the text's top-left, as for TextOutA.
-    painter_.drawText(QPoint(x, y + metrics.ascent()), ToQString(text));
+  void Text(int32_t centreX, int32_t top, int32_t fontHeight, int32_t maxWidth, const UiText& text) override {
+    const QString line = ToQString(text);
+    QFont font = painter_.font();
+    font.setPixelSize(std::max(fontHeight, 1));
+    QFontMetrics metrics(font);
+    // A line too wide for the monitor is made smaller until it fits, so all of it stays on screen.
+    while (metrics.horizontalAdvance(line) > maxWidth && font.pixelSize() > 1) {
+      font.setPixelSize(std::max(1, font.pixelSize() * 9 / 10));
+      metrics = QFontMetrics(font);
+    }
+    painter_.setFont(font);
+    painter_.drawText(QPoint(centreX - metrics.horizontalAdvance(line) / 2, top + metrics.ascent()), line);
   }
 
  private:
@@ -51,6 +64,52 @@ QBitmap ShapeOf(const QImage& image) { return QBitmap::fromImage(image.createAlp
 }  // namespace
 
 QString ToQString(const UiText& text) { return QString::fromStdString(DecodeUiText(text)); }
+
+Monitor DeviceRectOf(const QScreen& screen) {
+  const QRect g = screen.geometry();
+  const qreal ratio = screen.devicePixelRatio();
+  return Monitor{g.x(), g.y(), static_cast<int32_t>(std::lround(g.width() * ratio)),
+                 static_cast<int32_t>(std::lround(g.height() * ratio))};
+}
+
+std::vector<Monitor> DeviceMonitors() {
+  std::vector<Monitor> monitors;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary != nullptr) monitors.push_back(DeviceRectOf(*primary));
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) monitors.push_back(DeviceRectOf(*screen));
+  }
+  return monitors;
+}
+
+namespace {
+
+// The screen whose device rectangle holds the point, else the primary.
+const QScreen* ScreenAtDevicePoint(int32_t x, int32_t y) {
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const Monitor m = DeviceRectOf(*screen);
+    if (x >= m.x && y >= m.y && x < m.x + m.width && y < m.y + m.height) return screen;
+  }
+  return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+QPoint LogicalPoint(int32_t x, int32_t y) {
+  const QScreen* screen = ScreenAtDevicePoint(x, y);
+  if (screen == nullptr) return QPoint(x, y);
+  const QPoint origin = screen->geometry().topLeft();
+  const qreal ratio = screen->devicePixelRatio();
+  return QPoint(origin.x() + static_cast<int>(std::floor((x - origin.x()) / ratio)),
+                origin.y() + static_cast<int>(std::floor((y - origin.y()) / ratio)));
+}
+
+QRect LogicalRect(const Monitor& device) {
+  const QScreen* screen = ScreenAtDevicePoint(device.x, device.y);
+  const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+  return QRect(LogicalPoint(device.x, device.y),
+               QSize(static_cast<int>(std::ceil(device.width / ratio)), static_cast<int>(std::ceil(device.height / ratio))));
+}
 
 void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen) {
   QActionGroup* radios = nullptr;
@@ -107,18 +166,30 @@ void HoldIndicatorWindow::SetFrame(const QImage& frame) {
     }
   }
   frame_ = image;
-  setMask(ShapeOf(frame_));
+  // The shape is in the window's own units, which are device pixels only at a scale of 1.
+  setMask(ShapeOf(frame_.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
   update();
+}
+
+void HoldIndicatorWindow::PlaceAt(int32_t x, int32_t y) {
+  const QScreen* screen = ScreenAtDevicePoint(x, y);
+  const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+  const int side = static_cast<int>(std::ceil(resources::kHoldIndicatorSize / ratio));
+  if (size() != QSize(side, side)) {
+    setFixedSize(side, side);
+    if (!frame_.isNull()) setMask(ShapeOf(frame_.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  }
+  move(LogicalPoint(x, y));
 }
 
 void HoldIndicatorWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(0, 0, frame_);
+  painter.drawImage(rect(), frame_);
 }
 
 CalibrationWindow::CalibrationWindow(std::function<void(CalibrationCanvas&)> paint,
-                                     std::function<void(KeyTransition)> key)
+                                     std::function<void(KeyTransition, DialogKey)> key)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       paint_(std::move(paint)),
       key_(std::move(key)) {
@@ -130,12 +201,29 @@ CalibrationWindow::CalibrationWindow(std::function<void(CalibrationCanvas&)> pai
 
 void CalibrationWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // The core draws in device pixels: the targets keep their size and place at any scale.
+  const qreal ratio = devicePixelRatioF();
+  painter.scale(1.0 / ratio, 1.0 / ratio);
   PainterCanvas canvas(painter);
   paint_(canvas);
 }
 
-void CalibrationWindow::keyPressEvent(QKeyEvent*) { key_(KeyTransition::Down); }
-void CalibrationWindow::keyReleaseEvent(QKeyEvent*) { key_(KeyTransition::Up); }
+namespace {
+
+DialogKey DialogKeyOf(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Space: return DialogKey::Space;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return DialogKey::Return;
+    case Qt::Key_Escape: return DialogKey::Escape;
+    default: return DialogKey::Other;
+  }
+}
+
+}  // namespace
+
+void CalibrationWindow::keyPressEvent(QKeyEvent* event) { key_(KeyTransition::Down, DialogKeyOf(*event)); }
+void CalibrationWindow::keyReleaseEvent(QKeyEvent* event) { key_(KeyTransition::Up, DialogKeyOf(*event)); }
 
 NoticeWindow::NoticeWindow() : QWidget(nullptr, kOverlayFlags) {
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -143,9 +231,9 @@ NoticeWindow::NoticeWindow() : QWidget(nullptr, kOverlayFlags) {
   setWindowTitle(dialog_protocol::kWindowTitle);
 }
 
-void NoticeWindow::ShowText(const QString& text, int screenWidth, int screenHeight) {
+void NoticeWindow::ShowText(const QString& text, const Monitor& monitor) {
   text_ = text;
-  setGeometry(0, screenHeight - kHeight, screenWidth, kHeight);
+  setGeometry(LogicalRect(Monitor{monitor.x, monitor.y + monitor.height - kHeight, monitor.width, kHeight}));
   setMask(ShapeOf(Render()));
   show();
   update();
@@ -176,7 +264,10 @@ AboutBox::AboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) : builtI
   auto* version = new QLabel(QString::fromStdString(texts.version), this);
   info->setAlignment(Qt::AlignCenter);
   version->setAlignment(Qt::AlignCenter);
-  auto* ok = new QPushButton(QString::fromUtf8("\xE7\xA1\xAE\xE5\xAE\x9A"), this);  // the template's own "确定"
+  // The template's own "确定" unless the language names the button.
+  auto* ok = new QPushButton(texts.okButton.bytes.empty() ? QString::fromUtf8("\xE7\xA1\xAE\xE5\xAE\x9A")
+                                                          : ToQString(texts.okButton),
+                             this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   layout->addWidget(icon, 0, 0, 2, 1);

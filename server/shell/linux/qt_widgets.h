@@ -10,17 +10,29 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "app/shell_port.h"
+#include "common/monitors.h"
 #include "calibration/calibration_procedure.h"
 #include "common/menu_model.h"
 #include "common/ui_text.h"
 
 class QMenu;
+class QScreen;
 
 namespace qvx {
 
 QString ToQString(const UiText& text);
+
+// The core counts in device pixels, Qt in device-independent ones. A screen keeps its top-left
+// corner in both (Qt scales what lies inside a screen about its corner), so a device point is
+// mapped through the screen that holds it.
+Monitor DeviceRectOf(const QScreen& screen);
+// Every screen in device pixels, the primary first.
+std::vector<Monitor> DeviceMonitors();
+QPoint LogicalPoint(int32_t x, int32_t y);
+QRect LogicalRect(const Monitor& device);
 
 // Renders the menu model: checks, radio marks, grey items and submenus; a choice calls `chosen`.
 void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen);
@@ -32,6 +44,8 @@ class HoldIndicatorWindow final : public QWidget {
   HoldIndicatorWindow();
   // The frame the picture control shows now; magenta pixels become transparent and out of the shape.
   void SetFrame(const QImage& frame);
+  // Its top-left at the device point, 64 device pixels square at the scale of the screen there.
+  void PlaceAt(int32_t x, int32_t y);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -43,7 +57,7 @@ class HoldIndicatorWindow final : public QWidget {
 // Paints through the core, which draws on the canvas; a key pressed or released is passed on.
 class CalibrationWindow final : public QWidget {
  public:
-  CalibrationWindow(std::function<void(CalibrationCanvas&)> paint, std::function<void(KeyTransition)> key);
+  CalibrationWindow(std::function<void(CalibrationCanvas&)> paint, std::function<void(KeyTransition, DialogKey)> key);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,14 +66,15 @@ class CalibrationWindow final : public QWidget {
 
  private:
   std::function<void(CalibrationCanvas&)> paint_;
-  std::function<void(KeyTransition)> key_;
+  std::function<void(KeyTransition, DialogKey)> key_;
 };
 
 class NoticeWindow final : public QWidget {
  public:
   static constexpr int kHeight = kScreenNoticeHeight;
   NoticeWindow();
-  void ShowText(const QString& text, int screenWidth, int screenHeight);
+  // Along the bottom of `monitor` (device pixels).
+  void ShowText(const QString& text, const Monitor& monitor);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

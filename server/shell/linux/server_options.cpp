@@ -6,7 +6,8 @@
 namespace qvx {
 namespace {
 
-constexpr const char* kUsage = "usage: qvx_server [--settings FILE] [--input uinput|xtest|log]\n";
+constexpr const char* kUsage =
+    "usage: qvx_server [--settings FILE] [--input uinput|xtest|log] [--verbose] [--log-file FILE]\n";
 
 }  // namespace
 
@@ -28,6 +29,8 @@ void PrintHelp() {
       "                    (default: with a display uinput, else XTest on X11, else the log; with none the log)\n"
       "  --verbose         log the connection steps, replies, state changes and injected events with their\n"
       "                    time on standard error (or QVX_LOG=debug)\n"
+      "  --log-file FILE   the same log, also appended to FILE (kept under 1 MB: the older part moves to\n"
+      "                    FILE.1)\n"
       "  --help            print this help and exit\n"
       "  --version         print the version and exit\n"
       "\n"
@@ -45,7 +48,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& why) {
       options.verbose = true;
       continue;
     }
-    if (option != "--settings" && option != "--input") {
+    if (option != "--settings" && option != "--input" && option != "--log-file") {
       why = "unknown option " + std::string(option);
       return Parsed::Bad;
     }
@@ -56,6 +59,12 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& why) {
     const std::string_view value(argv[++i]);
     if (option == "--settings") {
       options.settingsFile = value;
+    } else if (option == "--log-file") {
+      options.logFile = value;
+      if (options.logFile.empty()) {
+        why = "--log-file needs a file name";
+        return Parsed::Bad;
+      }
     } else if (value == "uinput") {
       options.input = InputChoice::Uinput;
     } else if (value == "xtest") {

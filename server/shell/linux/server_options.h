@@ -12,6 +12,7 @@ struct Options {
   std::string settingsFile;  // empty: the default search path
   InputChoice input = InputChoice::Automatic;
   bool verbose = false;
+  std::string logFile;  // --log-file: the debug log also goes there (and the log is on)
 };
 
 enum class Parsed : uint8_t { Run, Help, Version, Bad };

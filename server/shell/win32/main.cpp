@@ -3,6 +3,7 @@
 // Windows platform and this shell.
 #include <windows.h>
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,27 @@ void TurnOnDebugLogWhenAsked(const CalibrationFilePlace& calibrationFile) {
   QVX_DEBUG_LOG("QVX_Server.exe %s started", kQvxVersion);
 }
 
+// The settings key's DebugLog value 1 (the settings program's Advanced page) writes the same log to
+// "QVX Server\qvx_server.log" in the user's local application data, kept under 1 MB.
+void TurnOnDebugLogBySetting(SettingsSource& settings) {
+  if (debug_log::g_sink.load() != nullptr) return;  // QVX_LOG=debug asked already
+  int32_t wanted = 0;
+  {
+    CRegistry key(settings);
+    if (!key.Open(kSettingsSubKey) || !key.ReadDword("DebugLog", wanted) || wanted != 1) return;
+  }
+  char local[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, local))) {
+    return;
+  }
+  const std::string folder = std::string(local) + "\\QVX Server";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  static debug_log::RotatingFileSink sink(folder + "\\qvx_server.log", debug_log::kLogFileMaxBytes);
+  if (!sink.IsOpen()) return;
+  debug_log::TurnOn(&sink);
+  QVX_DEBUG_LOG("QVX_Server.exe %s started", kQvxVersion);
+}
+
 }  // namespace
 
 int ServerMain(HINSTANCE instance) {
@@ -58,6 +80,7 @@ int ServerMain(HINSTANCE instance) {
     const std::unique_ptr<DesktopPort> desktop = MakeDesktopPort();
     const std::unique_ptr<AutoRunPort> autoRun = MakeAutoRunPort();
     const std::unique_ptr<SettingsSource> settings = MakeSystemSettingsSource();
+    TurnOnDebugLogBySetting(*settings);
     const std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
     ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
     Win32Shell shell(instance);

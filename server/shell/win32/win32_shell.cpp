@@ -65,14 +65,33 @@ class GdiCalibrationCanvas final : public CalibrationCanvas {
     const int32_t cy = (top + bottom) / 2;
     ::Arc(dc_, left, top, right, bottom, right, cy, right, cy);
   }
-  void Text(int32_t x, int32_t y, const UiText& text) override {
+  void Text(int32_t centreX, int32_t top, int32_t fontHeight, int32_t maxWidth, const UiText& text) override {
     if (dc_ == nullptr) return;
     ::SetTextColor(dc_, kCalibrationInk);
     ::SetBkColor(dc_, kCalibrationField);
     ::SetBkMode(dc_, OPAQUE);
-    CallWithText(
-        text, [&](const char* ansi, int length) { return ::TextOutA(dc_, x, y, ansi, length); },
-        [&](const wchar_t* wide, int length) { return ::TextOutW(dc_, x, y, wide, length); });
+    // A line too wide for the monitor is made smaller until it fits, so all of it stays on screen.
+    int height = fontHeight > 1 ? fontHeight : 1;
+    for (;;) {
+      HFONT font = ::CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+      const HGDIOBJ previous = font != nullptr ? ::SelectObject(dc_, font) : nullptr;
+      SIZE size{};
+      CallWithText(
+          text, [&](const char* ansi, int length) { return ::GetTextExtentPoint32A(dc_, ansi, length, &size); },
+          [&](const wchar_t* wide, int length) { return ::GetTextExtentPoint32W(dc_, wide, length, &size); });
+      const bool fits = size.cx <= maxWidth || height <= 1;
+      if (fits) {
+        const int x = centreX - size.cx / 2;
+        CallWithText(
+            text, [&](const char* ansi, int length) { return ::TextOutA(dc_, x, top, ansi, length); },
+            [&](const wchar_t* wide, int length) { return ::TextOutW(dc_, x, top, wide, length); });
+      }
+      if (previous != nullptr) ::SelectObject(dc_, previous);
+      if (font != nullptr) ::DeleteObject(font);
+      if (fits) return;
+      height = height * 9 / 10 > 1 ? height * 9 / 10 : 1;
+    }
   }
 
  private:
@@ -85,6 +104,7 @@ class GdiCalibrationCanvas final : public CalibrationCanvas {
 struct AboutContext {
   const AboutBoxTexts& texts;
   const Menu& menu;
+  Monitor monitor;  // the box is centred on it
 };
 
 INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -94,6 +114,13 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
       const auto* context = reinterpret_cast<const AboutContext*>(lParam);
       SetText(box, resources::kAboutVersionControl, UiText(context->texts.version));
       SetText(box, resources::kAboutInfoControl, context->texts.info);
+      RECT r{};
+      if (::GetWindowRect(box, &r)) {
+        const Monitor& m = context->monitor;
+        ::SetWindowPos(box, nullptr, m.x + (m.width - (r.right - r.left)) / 2, m.y + (m.height - (r.bottom - r.top)) / 2,
+                       0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      }
+      if (!context->texts.okButton.bytes.empty()) SetText(box, IDOK, context->texts.okButton);
       return TRUE;
     }
     case WM_CONTEXTMENU: {
@@ -203,10 +230,14 @@ INT_PTR Win32Shell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kCalibrationAdjustMessage:
       if (const std::optional<CalibrationAdjust> action = DecodeCalibrationAdjust(wParam)) {
-        core_->OnCalibrationAdjust(*action);
+        core_->OnCalibrationAdjust(*action, static_cast<CalibrationMonitorNumber>(lParam));
       }
       ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
       return TRUE;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
+      core_->OnDisplayChange();
+      return FALSE;
     case WM_DEVICECHANGE:
       if (wParam == DBT_DEVNODES_CHANGED || wParam == DBT_DEVICEARRIVAL) {
         ::PostMessageA(dialog, kDeviceArrivalMessage, 0, 0);
@@ -281,7 +312,11 @@ LRESULT CALLBACK Win32Shell::MessageFilter(int code, WPARAM wParam, LPARAM lPara
     const HWND dialog = shell->dialog_;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) &&
         (msg->hwnd == dialog || ::IsChild(dialog, msg->hwnd))) {
-      shell->core_->OnKeyMessage(msg->message == WM_KEYDOWN ? KeyTransition::Down : KeyTransition::Up);
+      DialogKey key = DialogKey::Other;
+      if (msg->wParam == VK_SPACE) key = DialogKey::Space;
+      if (msg->wParam == VK_RETURN) key = DialogKey::Return;
+      if (msg->wParam == VK_ESCAPE) key = DialogKey::Escape;
+      shell->core_->OnKeyMessage(msg->message == WM_KEYDOWN ? KeyTransition::Down : KeyTransition::Up, key);
       return 1;
     }
   }
@@ -401,12 +436,12 @@ void Win32Shell::HideHoldIndicator() {
   ::ShowWindow(dialog_, SW_HIDE);
 }
 
-void Win32Shell::ShowCalibrationScreen(int32_t width, int32_t height) {
+void Win32Shell::ShowCalibrationScreen(const Monitor& monitor) {
   const HWND dialog = dialog_;
   SetInputTransparent(false);
   if (picture_ != nullptr) ::ShowWindow(picture_, SW_HIDE);
   visibleWanted_ = true;
-  ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+  ::SetWindowPos(dialog, HWND_TOPMOST, monitor.x, monitor.y, monitor.width, monitor.height, SWP_SHOWWINDOW);
   // In the foreground, so the cancel key reaches it.
   ::SetForegroundWindow(dialog);
   ::SetFocus(dialog);
@@ -424,11 +459,12 @@ bool Win32Shell::StartHoldIndicatorAnimation() {
   return true;
 }
 
-void Win32Shell::ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) {
+void Win32Shell::ShowScreenNotice(const UiText& text, const Monitor& monitor) {
   const HDC screen = ::GetDC(nullptr);
   if (screen == nullptr) return;
   ::SetTextColor(screen, kNoticeColour);
-  RECT area{0, screenY - kScreenNoticeHeight, screenX, screenY};
+  const int32_t bottom = monitor.y + monitor.height;
+  RECT area{monitor.x, bottom - kScreenNoticeHeight, monitor.x + monitor.width, bottom};
   constexpr UINT kFormat = DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
   CallWithText(
       text, [&](const char* ansi, int length) { return ::DrawTextA(screen, ansi, length, &area, kFormat); },
@@ -446,8 +482,8 @@ void Win32Shell::ShowMessageBox(const UiText& text) {
       });
 }
 
-void Win32Shell::ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) {
-  AboutContext context{texts, builtInMenu};
+void Win32Shell::ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu, const Monitor& monitor) {
+  AboutContext context{texts, builtInMenu, monitor};
   ::DialogBoxParamW(instance_, MAKEINTRESOURCEW(resources::kAboutBox), dialog_, &AboutProc,
                     reinterpret_cast<LPARAM>(&context));
 }

@@ -53,12 +53,12 @@ class Win32Shell final : public ShellPort {
   void HideDialog() override;
   void ShowHoldIndicator(int32_t x, int32_t y) override;
   void HideHoldIndicator() override;
-  void ShowCalibrationScreen(int32_t width, int32_t height) override;
+  void ShowCalibrationScreen(const Monitor& monitor) override;
   bool StartHoldIndicatorAnimation() override;
-  void ShowScreenNotice(const UiText& text, int32_t screenX, int32_t screenY) override;
+  void ShowScreenNotice(const UiText& text, const Monitor& monitor) override;
   void InvalidateAllWindows() override;
   void ShowMessageBox(const UiText& text) override;
-  void ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) override;
+  void ShowAboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu, const Monitor& monitor) override;
   void EndDialog() override;
 
  private:
