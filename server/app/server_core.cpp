@@ -7,6 +7,7 @@
 #include "calibration/board_filling_map.h"
 #include "common/debug_log.h"
 #include "common/resource_ids.h"
+#include "common/ticks.h"
 #include "settings/settings_loader.h"
 
 namespace qvx {
@@ -64,7 +65,9 @@ ServerCore::~ServerCore() {
 }
 
 void ServerCore::ApplyDevicePath() {
-  link_.SetDevicePath(settings_.DevicePath.empty() ? ports_.names.defaultDevicePath : settings_.DevicePath);
+  const std::string& path = settings_.DevicePath.empty() ? ports_.names.defaultDevicePath : settings_.DevicePath;
+  link_.SetDevicePath(path);
+  ports_.shell.WatchDevicePath(path);
 }
 
 void ServerCore::OnInitDialog() {
@@ -231,6 +234,34 @@ void ServerCore::PlayHoldIndicator(bool play) {
 }
 
 void ServerCore::OnClose() { EndDialog(); }
+
+// Device arrivals and resume: more attempts beside timer 1's, each on the UI thread, so never two
+// at once.
+
+void ServerCore::OnDeviceArrival() {
+  if (ending_ || exitStarted_ || engine_.runState != RunStateValue::NotConnected) return;
+  if (arrivalAttemptEnd_ &&
+      ElapsedMs(ports_.clock.GetTickCount(), *arrivalAttemptEnd_) < static_cast<int32_t>(kArrivalDebounceMs)) {
+    QVX_DEBUG_LOG("device arrival within %u ms of the last attempt: none", kArrivalDebounceMs);
+    return;
+  }
+  QVX_DEBUG_LOG("device arrival: connecting");
+  connection_.ConnectBoard();
+  arrivalAttemptEnd_ = ports_.clock.GetTickCount();
+}
+
+void ServerCore::OnResume() {
+  if (ending_ || exitStarted_) return;
+  // As the report time-out stops it; a calibration, or a stop already asked for, stands.
+  const bool stopped = engine_.runState.CompareExchange(RunStateValue::Running, RunStateValue::StopRequested);
+  if (!stopped && engine_.runState != RunStateValue::NotConnected) return;
+  QVX_DEBUG_LOG("resumed: %s", stopped ? "the worker stopped, connecting again" : "connecting");
+  ports_.runner.Join(kWorkerJoinBoundMs, [this](bool ended) {
+    // A worker that outlives the bound still holds the channel: timer 1 tries again later.
+    if (!ended || ending_ || exitStarted_) return;
+    connection_.ConnectBoard();
+  });
+}
 
 // The monitors.
 
@@ -527,6 +558,7 @@ void ServerCore::ShowAbout() {
 }
 
 void ServerCore::Exit() {
+  exitStarted_ = true;
   engine_.runState.RequestStop();
   StartTimer(DialogTimer::ExitDelay);
   ports_.shell.StopTimer(DialogTimer::Reconnect);

@@ -175,6 +175,12 @@ class ShellPort {
   // [UI] The modal run of the dialog ends: the shell's windows go and its message loop returns. The
   // core has already stopped the worker, joined it and deleted the tray icon.
   virtual void EndDialog() = 0;
+
+  // [UI] The path the board is opened at, at the dialog's start and after every settings load. A
+  // shell that can see the path created (a device node, a link to one, the simulator's socket) calls
+  // ServerCore::OnDeviceArrival when it is; the default sees nothing, as on Windows, where every
+  // device change reaches the dialog anyway.
+  virtual void WatchDevicePath(const std::string& /*path*/) {}
 };
 
 }  // namespace qvx

@@ -9,6 +9,10 @@
 //                         presses its OK button; exit 1 if none came
 //   post TITLE MSG WPARAM [LPARAM]
 //                         posts a message to the top-level window with this title; exit 1 if none
+//   arrival PIPE TITLE SECS
+//                         waits for the named pipe to go and then to come back, and at once posts
+//                         the top-level window with this title a device change (DBT_DEVNODES_CHANGED),
+//                         as the system broadcasts it when a device comes; exit 1 if none came
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -121,6 +125,31 @@ int Post(const char* title, const char* message, const char* wParam, const char*
              : 1;
 }
 
+// Whether an instance of the pipe exists, without connecting to it (which would take the board).
+bool PipeExists(const char* pipe) {
+  if (::WaitNamedPipeA(pipe, 1)) return true;
+  const DWORD error = ::GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_BAD_PATHNAME;
+}
+
+int Arrival(const char* pipe, const char* title, int seconds) {
+  constexpr DWORD kDevNodesChanged = 0x0007;  // DBT_DEVNODES_CHANGED
+  constexpr DWORD kPollMs = 5;
+  const DWORD limit = static_cast<DWORD>(seconds) * 1000;
+  const DWORD start = ::GetTickCount();
+  while (PipeExists(pipe)) {
+    if (::GetTickCount() - start > limit) return 1;
+    ::Sleep(kPollMs);
+  }
+  while (!PipeExists(pipe)) {
+    if (::GetTickCount() - start > limit) return 1;
+    ::Sleep(kPollMs);
+  }
+  HWND window = ::FindWindowA(nullptr, title);
+  if (window == nullptr) return 1;
+  return ::PostMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +164,9 @@ int main(int argc, char** argv) {
   }
   if (command == "answer" && argc == 4) return Answer(argv[2], std::atoi(argv[3]));
   if (command == "post" && (argc == 5 || argc == 6)) return Post(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "0");
-  std::fprintf(stderr, "usage: qvx_e2e_helper receiver LOG [X Y W H] | answer CAPTION SECONDS | post TITLE MSG WPARAM [LPARAM]\n");
+  if (command == "arrival" && argc == 5) return Arrival(argv[2], argv[3], std::atoi(argv[4]));
+  std::fprintf(stderr,
+               "usage: qvx_e2e_helper receiver LOG [X Y W H] | answer CAPTION SECONDS | post TITLE MSG WPARAM [LPARAM]"
+               " | arrival PIPE TITLE SECONDS\n");
   return 2;
 }

@@ -103,6 +103,7 @@ class Replay final : public LoggingShell, public EffectObserver {
         autoRun_(effectLog_, options.autoRunRegistered, options.autoRunRefused),
         process_(effectLog_, options.userLanguage),
         folder_(options.programDir),
+        runner_([this](const std::function<void()>& work) { scheduler_.RunBusy(work); }),
         calibrationFile_(CalibrationFileAt(options.calibrationFile)),
         application_(ApplicationPorts{SystemProfileStorage(), calibrationFile_, folder_, process_, kPathRules}),
         core_(ServerPorts{clock_, port_, input_, source_, SystemProfileStorage(), calibrationFile_, *this, desktop_,
@@ -270,6 +271,8 @@ class Replay final : public LoggingShell, public EffectObserver {
       case sim::UiKind::Tray: core_.OnTrayNotify(kTrayIconId, ui.trayMessage); break;
       case sim::UiKind::Drawing: desktop_.SetDrawing(DrawingOf(ui.drawing)); break;
       case sim::UiKind::Cursor: desktop_.SetCursor(ui.x, ui.y); break;
+      case sim::UiKind::Arrival: core_.OnDeviceArrival(); break;
+      case sim::UiKind::Resume: core_.OnResume(); break;
     }
   }
 

@@ -25,11 +25,15 @@
 #include "picture/picture_ex.h"
 #include "picture/std_threads.h"
 #include "platform/linux/autorun_xdg.h"
+#include "platform/linux/device_arrival_watch.h"
 #include "platform/linux/spawn_program.h"
 #include "platform/linux/x11_desktop.h"
 #include "platform/thread_priority.h"
 #include "common/resource_ids.h"
 #include "shell/linux/qt_picture.h"
+#if QVX_HAVE_QT_DBUS
+#include "shell/linux/qt_resume_watch.h"
+#endif
 #include "shell/linux/qt_widgets.h"
 
 namespace qvx {
@@ -144,6 +148,14 @@ class QtShell final : public ShellPort {
     });
   }
   ~QtShell() override { picture_.OnDestroy(); }
+  // The device path's watch wakes the event loop; the core decides whether to connect.
+  void WatchArrivals() {
+    if (arrivalWatch_.fd() < 0) return;
+    arrivalNotifier_ = std::make_unique<QSocketNotifier>(arrivalWatch_.fd(), QSocketNotifier::Read);
+    QObject::connect(arrivalNotifier_.get(), &QSocketNotifier::activated, &context_, [this] {
+      if (arrivalWatch_.TakeArrivals()) core_->OnDeviceArrival();
+    });
+  }
   QtShell(const QtShell&) = delete;
   QtShell& operator=(const QtShell&) = delete;
 
@@ -266,6 +278,8 @@ class QtShell final : public ShellPort {
     QCoreApplication::exit(0);
   }
 
+  void WatchDevicePath(const std::string& path) override { arrivalWatch_.Watch(path); }
+
  private:
   // Runs `f` on the UI thread once it is free; safe from any thread, and never waits.
   template <typename F>
@@ -338,6 +352,8 @@ class QtShell final : public ShellPort {
   picture::CPictureEx picture_;
   CalibrationWindow calibration_;
   QWidget messageWindow_;  // never shown
+  DeviceArrivalWatch arrivalWatch_;
+  std::unique_ptr<QSocketNotifier> arrivalNotifier_;
 };
 
 }  // namespace
@@ -361,6 +377,11 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
   ServerCore core(ComposeServerPorts(parts, shell, *desktop, *autoRun, runner, nullptr));
   shell.Attach(core);
+  shell.WatchArrivals();
+#if QVX_HAVE_QT_DBUS
+  // The system bus's word that the PC woke; without a bus nothing comes, and timer 1 goes on.
+  ResumeWatch resumeWatch([&core] { core.OnResume(); });
+#endif
   std::unique_ptr<WindowMessageFilter> messages;
   if (QGuiApplication::platformName() == "xcb") {
     shell.CreateMessageWindow();

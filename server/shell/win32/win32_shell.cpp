@@ -1,5 +1,6 @@
 #include "shell/win32/win32_shell.h"
 
+#include <dbt.h>
 #include <windowsx.h>
 
 #include <optional>
@@ -237,6 +238,22 @@ INT_PTR Win32Shell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       core_->OnDisplayChange();
       return FALSE;
+    case WM_DEVICECHANGE:
+      if (wParam == DBT_DEVNODES_CHANGED || wParam == DBT_DEVICEARRIVAL) {
+        ::PostMessageA(dialog, kDeviceArrivalMessage, 0, 0);
+      }
+      ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case kDeviceArrivalMessage:
+      core_->OnDeviceArrival();
+      return TRUE;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_APMRESUMEAUTOMATIC) ::PostMessageA(dialog, kResumeMessage, 0, 0);
+      ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case kResumeMessage:
+      core_->OnResume();
+      return TRUE;
     case WM_CLOSE:
       core_->OnClose();
       return TRUE;
