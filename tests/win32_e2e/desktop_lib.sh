@@ -35,6 +35,23 @@ count_pixels() {
 # At least MIN pixels of the region match.
 has_pixels() { [ "$(count_pixels "$1" "$2" "$3" "$4" "$5" "$6")" -ge "$7" ]; }
 
+# The hold indicator as only it draws: the colours of its frames other than the magenta key, from
+# the reference frames its GIF is made of, and the corner of those pixels within the 64 x 64 (the
+# same in every frame). indicator_at SHOT W H X Y prints "COUNT LEFT TOP": how many of W x H at
+# (X, Y) have those colours, and the window corner they show the indicator at (0 0 0 for none).
+indicator_frames="$qvx_tests/../server/resources/hold_indicator_frames.ppm"
+indicator_at() {
+  $convert "$indicator_frames" -crop 64x64+0+0 +repage -depth 8 txt:- |
+    awk -F'[(),]' 'NR > 1 && !($3 == 255 && $4 == 0 && $5 == 255) { print "frame", $1 + 0, $2 + 0, $3 + 0, $4 + 0, $5 + 0 }' >"$run/indicator_frame.txt"
+  $convert "$artifacts/$1.png" -crop "$2x$3+$4+$5" +repage -depth 8 txt:- |
+    awk -F'[(),]' -v ox="$4" -v oy="$5" '
+      /^frame / { split($0, f, " "); own[f[4] "," f[5] "," f[6]] = 1
+                  if (fx == "" || f[2] + 0 < fx) fx = f[2] + 0; if (fy == "" || f[3] + 0 < fy) fy = f[3] + 0; next }
+      FNR > 1 && (($3 + 0 "," $4 + 0 "," $5 + 0) in own) { n++; x = $1 + 0; y = $2 + 0
+                      if (left == "" || x < left) left = x; if (top == "" || y < top) top = y }
+      END { if (n) printf "%d %d %d\n", n, ox + left - fx, oy + top - fy; else print "0 0 0" }' "$run/indicator_frame.txt" -
+}
+
 # The icon's form from the tray host's pixels: connected (green mark), disconnected (red cross), none.
 tray_state() {
   shot tray_probe

@@ -62,11 +62,15 @@ session)
   sleep_until=$((tap_seen + 5400))
   while [ "$(now_ms)" -lt "$sleep_until" ]; do sleep 0.1; done
   shot hold_indicator
-  # The indicator's 64 x 64 at (476, 428): its dots drawn, its magenta key transparent.
-  has_pixels hold_indicator 64 64 476 428 'r < 100 && b > 120 && g < 100' 60 || fail "no hold indicator at the cursor"
+  # The indicator's 64 x 64 at (476, 428): its dots drawn in its own colours (the receiver paints
+  # none of them), a whole frame of them, its magenta key transparent.
+  set -- $(indicator_at hold_indicator 192 192 412 364)
+  ind=$1 ind_at="$2 $3"
+  [ "$ind" -ge 900 ] || fail "no hold indicator near the cursor ($ind of its pixels)"
+  [ "$ind_at" = "476 428" ] || fail "the hold indicator is at ($ind_at), not at (476 428)"
   has_pixels hold_indicator 64 64 476 428 'r == 255 && g == 0 && b == 255' 1 && fail "the indicator's colour key shows"
   has_pixels hold_indicator 8 8 476 428 'r == 48 && g == 96 && b == 144' 60 || fail "the indicator's corner hides the window below"
-  note "hold indicator shown"
+  note "hold indicator shown: $ind of its pixels, at ($ind_at)"
   # Its release: the left click there, then the right click, which reaches the window under it.
   wait_for 10 logged '^rup 500 468$' || fail "the still pen gave no right click at (500, 468)"
   grep -q '^rdown 500 468$' "$run/receiver.log" || fail "the right button's down is missing"
