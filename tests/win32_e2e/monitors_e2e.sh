@@ -8,7 +8,8 @@
 #           message with lParam 2 calibrates on monitor 2; the taps land there; a second start
 #           finds the calibration (no box).
 #   scaled: Xvfb at 2048 x 1536 with LogPixels 192: the targets at (100, 100), (1948, 100),
-#           (1948, 1436) and (100, 1436), the taps and the hold indicator at the pen.
+#           (1948, 1436) and (100, 1436), the taps and the hold indicator at the pen. No tray host:
+#           Wine's own tray window shows at the top left, mostly under the receiver.
 # usage: monitors_e2e.sh two|scaled BUILD_DIR SOURCE_DIR ARTIFACTS (absolute paths)
 # Exit 77 (skipped) on a machine without the X tools.
 set -eu
@@ -71,13 +72,16 @@ bx1=$(board_x $t1x) by1=$(board_y $t1y) bx3=$(board_x $t3x) by3=$(board_y $t3y)
 } >"$run/board"
 cp "$run/board" "$artifacts/board.txt"
 
-# The receivers: on monitor 2 (the board's) and on monitor 1, or over the whole scaled screen.
+# The receivers: on monitor 2 (the board's) and on monitor 1, or over the scaled screen.
 if [ "$mode" = two ]; then
   wine_bg "$helper" receiver "$(winpath "$run/left.log")" 0 0 1024 768
   wine_bg "$helper" receiver "$(winpath "$run/receiver.log")" 1024 0 800 600
   wait_for 30 eval 'grep -q "^ready" "$run/left.log" && logged "^ready"' || fail "the receivers did not start"
 else
-  wine_bg "$helper" receiver "$(winpath "$run/receiver.log")" 0 0 2048 1536
+  # Below the top strip, not over the whole screen: while a window of another program covers all of
+  # it, Wine moves no X pointer for the server's injected input and its GetCursorPos stays where the
+  # pointer last was, so the indicator would show at a stale cursor.
+  wine_bg "$helper" receiver "$(winpath "$run/receiver.log")"
   wait_for 30 logged '^ready' || fail "the receiver did not start"
 fi
 wine_bg "$boardsim" --listen "$pipe" "$(winpath "$run/board")"
@@ -135,25 +139,18 @@ tap 2048 2048 1
 at 16500
 tap 1024 3072 2
 px=$(ideal_x 3072) py=$(ideal_y 1024)
-# The indicator's dots: pixels of its 64 x 64 that are not the receiver's colour.
-not_receiver='r != 48 || g != 96 || b != 144'
+# The indicator's own pixels (its frames' colours) near the pen, and the corner they put it at.
 indicator_shown() {
   shot hold_indicator
-  ind=$(count_pixels hold_indicator 64 64 $((px - 24)) $((py - 40)) "$not_receiver")
-  [ "$ind" -gt 60 ]
+  set -- $(indicator_at hold_indicator 192 192 $((px - 88)) $((py - 104)))
+  ind=$1 ind_x=$2 ind_y=$3
+  [ "$ind" -ge 900 ]
 }
 at 17800
-if wait_for 2 indicator_shown; then
-  [ "$(count_pixels hold_indicator 64 64 $((px + 80)) $((py - 40)) "$not_receiver")" -eq 0 ] ||
-    fail "the indicator is not where the pen is"
-  note "hold indicator: $ind of its pixels around the pen at ($px, $py)"
-elif [ "$mode" = scaled ]; then
-  # Known gap: under Wine at 192 DPI the indicator's layered window shows nothing in a screenshot,
-  # though the hold is armed (its right click follows below).
-  note "hold indicator: NOT SEEN under Wine at 192 DPI (an open item); the right click is checked"
-else
-  fail "no hold indicator at the pen ($ind pixels)"
-fi
+wait_for 2 indicator_shown || fail "no hold indicator near the pen at ($px, $py) ($ind of its pixels)"
+dx=$((ind_x - (px - 24))) dy=$((ind_y - (py - 40)))
+note "hold indicator: $ind of its pixels at ($ind_x, $ind_y), the pen at ($px, $py): error ${dx#-} x ${dy#-} pixels"
+[ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "the indicator is off the pen by ($dx, $dy)"
 wait_for 5 logged '^rup ' || fail "no right click"
 note "right click: $(grep '^rup ' "$run/receiver.log" | head -1 | cut -d' ' -f2,3), the pen at ($px, $py)"
 
