@@ -3,8 +3,8 @@
 # host) against the simulator; the tray menu's Setting item starts Setting/qvx_server_setting beside
 # it, in German from the language file; its controls turn the right click off (a bad value first is
 # refused, the file unchanged); the settings file then holds RightClick=0 with everything else kept,
-# the server read it again on SIGHUP, and a held pen gives no right click any more. Screenshots in
-# ARTIFACTS.
+# the server read it again on SIGHUP, and a held pen gives no right click any more. "Open log folder"
+# on the Advanced page hands xdg-open the folder of the server's --log-file. Screenshots in ARTIFACTS.
 # usage: setting_e2e.sh SERVER SETTING BOARDSIM LANGUAGE_UTF8 ARTIFACTS
 # Exits 77 (skipped) when a tool of the display is missing.
 set -eu
