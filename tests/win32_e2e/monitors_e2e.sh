@@ -27,9 +27,8 @@ helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
 convert=/usr/bin/convert
 import=/usr/bin/import
 
-. "$(dirname "$0")/../support/desktop.sh"
-. "$(dirname "$0")/../support/wine.sh"
-. "$(dirname "$0")/desktop_lib.sh"
+qvx_tests="$(dirname "$0")/.."
+. "$qvx_tests/win32_e2e/desktop_lib.sh"
 pixel() { $convert "$artifacts/$1.png" -format "%[hex:p{$2,$3}]" info:; }
 
 work="$build/wine-monitors"
