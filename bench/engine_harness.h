@@ -89,7 +89,9 @@ class QuietShell final : public ShellPort {
   void ShowHoldIndicator(int32_t, int32_t) override {}
   void HideHoldIndicator() override {}
   void ShowCalibrationScreen(const Monitor&) override {}
-  bool StartHoldIndicatorAnimation() override { return false; }
+  bool LoadHoldIndicatorAnimation() override { return false; }
+  void PlayHoldIndicatorAnimation() override {}
+  void StopHoldIndicatorAnimation() override {}
   void ShowScreenNotice(const UiText&, const Monitor&) override {}
   void InvalidateAllWindows() override {}
   void ShowMessageBox(const UiText&) override {}
@@ -118,7 +120,7 @@ class NoAutoRun final : public AutoRunPort {
 class QuietProcess final : public ProcessPort {
  public:
   void RaisePriority() override {}
-  bool ClaimSingleInstance() override { return true; }
+  InstanceClaim ClaimSingleInstance() override { return {}; }
   uint16_t UserDefaultLanguageId() override { return 1033; }
   [[noreturn]] void ExitNow(int) override { std::abort(); }
 };

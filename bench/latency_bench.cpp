@@ -26,6 +26,7 @@
 #include "app/worker_runner.h"
 #include "board/wire_format.h"
 #include "engine_harness.h"
+#include "platform/profile_storage.h"
 #include "platform/thread_priority.h"
 
 namespace qvx::bench {
@@ -183,7 +184,7 @@ int Run(int count, int rate) {
   std::thread board([&] { PlayBoard(listener, count, rate, writes, boardDone); });
 
   TimedInput input;
-  std::unique_ptr<SettingsSource> settings = MakeSettingsSourceFromFile(dir + "/settings.ini");
+  std::unique_ptr<SettingsSource> settings = MakeSettingsSourceFromFile(SystemProfileStorage(), dir + "/settings.ini");
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
   QuietShell shell;
   QuietDesktop desktop;

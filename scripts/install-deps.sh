@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what the build needs on Debian 12: "demo" for the Linux programs, "all" for every preset
 # and test (mingw-w64 and Wine for the Windows build, clang for the fuzzers, Xvfb for desktop tests,
-# Qt 6, Xlib and XTest for the Linux desktop program, trayer as the tests' tray host, TigerVNC's Xvnc
-# and xrandr for the tests of two monitors, dpkg-dev and lintian for the Debian package).
+# Qt 6, Xlib, XTest and XInput 2 for the Linux desktop program, trayer as the tests' tray host,
+# TigerVNC's Xvnc and xrandr for the tests of two monitors, time for the tests' resident-set figures,
+# dpkg-dev and lintian for the Debian package, dbus-daemon for a private bus of the wake-up test).
 set -eu
 profile=${1:-all}
 
@@ -10,7 +11,7 @@ demo_packages="cmake ninja-build g++ libgtest-dev"
 all_packages="$demo_packages libbenchmark-dev clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
   xvfb xauth xdotool x11-utils imagemagick nsis
-  qt6-base-dev libx11-dev libxtst-dev trayer fonts-dejavu-core
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev trayer fonts-dejavu-core time dbus-daemon
   tigervnc-standalone-server x11-xserver-utils
   dpkg-dev lintian"
 

@@ -5,7 +5,8 @@
 //   T draw N CX CY TEXT   T hide   T save   T menu X Y   T item PATH ID MARKS TEXT   T menuclose
 //   T messagebox CAPTION|TEXT   T about INFO|VERSION   T notice TEXT   T invalidate
 //   T launch FILE|PARAMS|SHOW   T post CODE   T autorun set VALUE|delete|failed
-//   T indicator X Y   T indicator hide   T exit STATUS   T tip TEXT   T identify M   T calibrate-on M
+//   T indicator X Y   T indicator hide   T animation play|stop   T exit STATUS   T tip TEXT
+//   T identify M   T calibrate-on M
 //
 // Texts are printed as their bytes.
 #pragma once
@@ -70,6 +71,7 @@ class EffectLog {
   void AutoRunFailed() { Line("autorun failed"); }
   void Indicator(int32_t x, int32_t y) { Line("indicator " + std::to_string(x) + " " + std::to_string(y)); }
   void IndicatorHide() { Line("indicator hide"); }
+  void Animation(bool playing) { Line(playing ? "animation play" : "animation stop"); }
   void Exit(int status) { Line("exit " + std::to_string(status)); }
   void Identify(int monitor) { Line("identify " + std::to_string(monitor)); }
   void CalibrateOn(int monitor) { Line("calibrate-on " + std::to_string(monitor)); }

@@ -55,7 +55,15 @@ class LoggingShell : public ShellPort {
     calibrationOrigin_ = {monitor.x, monitor.y};
     PostPaint();
   }
-  bool StartHoldIndicatorAnimation() override { return true; }
+  bool LoadHoldIndicatorAnimation() override { return true; }
+  void PlayHoldIndicatorAnimation() override {
+    if (animation_) log_.Animation(true);
+  }
+  void StopHoldIndicatorAnimation() override {
+    if (animation_) log_.Animation(false);
+  }
+  // Prints the hold indicator's animation starting and stopping too (the replay's --animation).
+  void LogAnimation(bool on) { animation_ = on; }
   void ShowScreenNotice(const UiText& text, const Monitor&) override { log_.Notice(text.bytes); }
   void InvalidateAllWindows() override { log_.Invalidate(); }
   void ShowMessageBox(const UiText& text) override { log_.Message(kMessageBoxCaption, text.bytes); }
@@ -82,6 +90,7 @@ class LoggingShell : public ShellPort {
 
  private:
   const bool tips_;
+  bool animation_ = false;
   bool menuOpen_ = false;  // UI thread only
 };
 

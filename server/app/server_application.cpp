@@ -22,10 +22,15 @@ ServerApplication::ServerApplication(ApplicationPorts ports)
       language_(ports.profiles, ports.programFolder,
                 LanguagePlacesFor(ports.programFolder, ports.calibrationFile, ports.pathRules)) {}
 
-bool ServerApplication::InitInstance() {
+InstanceClaim ServerApplication::InitInstance() {
   language_.SelectStartupLanguage(ports_.process.UserDefaultLanguageId());
   ports_.process.RaisePriority();
-  return ports_.process.ClaimSingleInstance();
+  InstanceClaim claim = ports_.process.ClaimSingleInstance();
+  // Only the one copy tidies: a save of another copy may be under way.
+  if (claim.result == InstanceClaim::Result::Claimed && ports_.calibrationFile.used) {
+    ports_.profiles.RemoveLeftovers(ports_.calibrationFile.path);
+  }
+  return claim;
 }
 
 }  // namespace qvx

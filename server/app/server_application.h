@@ -25,9 +25,10 @@ class ServerApplication {
   explicit ServerApplication(ApplicationPorts ports);
 
   // The instance initialisation up to the dialog, in its order: the language (which also makes the
-  // calibration file's folder), the priority, the single-instance claim. False when another copy
-  // runs: this one then ends silently, without a window or a tray icon.
-  bool InitInstance();
+  // calibration file's folder), the priority, the single-instance claim, and then the removal of
+  // what saves killed mid-way left beside the calibration file. Anything but Claimed: this copy ends
+  // without a window or a tray icon.
+  InstanceClaim InitInstance();
 
   LanguagePack& language() { return language_; }
 

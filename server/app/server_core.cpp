@@ -7,6 +7,7 @@
 #include "calibration/board_filling_map.h"
 #include "common/debug_log.h"
 #include "common/resource_ids.h"
+#include "common/ticks.h"
 #include "settings/settings_loader.h"
 
 namespace qvx {
@@ -64,7 +65,9 @@ ServerCore::~ServerCore() {
 }
 
 void ServerCore::ApplyDevicePath() {
-  link_.SetDevicePath(settings_.DevicePath.empty() ? ports_.names.defaultDevicePath : settings_.DevicePath);
+  const std::string& path = settings_.DevicePath.empty() ? ports_.names.defaultDevicePath : settings_.DevicePath;
+  link_.SetDevicePath(path);
+  ports_.shell.WatchDevicePath(path);
 }
 
 void ServerCore::OnInitDialog() {
@@ -104,7 +107,7 @@ void ServerCore::OnInitDialog() {
   if (ports_.language.BuildLanguageMenu(LanguageSubmenu(menu_)) != command_id::kBuiltInLanguage) {
     ports_.language.TranslateMenu(menu_, builtInMenu_, resources::kTrayMenu);
   }
-  ports_.shell.StartHoldIndicatorAnimation();
+  ports_.shell.LoadHoldIndicatorAnimation();
 }
 
 void ServerCore::StartTimer(DialogTimer timer) {
@@ -208,9 +211,11 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
   if (engine_.HoldIndicatorShown != 0) {
     int32_t x = 0, y = 0;
     ports_.desktop.GetCursorPos(x, y);
+    PlayHoldIndicator(true);
     ports_.shell.ShowHoldIndicator(x - kIndicatorLeftOfCursor, y - kIndicatorAboveCursor);
   } else {
     ports_.shell.HideHoldIndicator();
+    PlayHoldIndicator(false);
   }
   if (saveFailurePending_.exchange(false)) {
     const UiText message = calibrationStore_.SaveFailureMessage();
@@ -218,7 +223,45 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
   }
 }
 
+void ServerCore::PlayHoldIndicator(bool play) {
+  if (play == indicatorPlaying_) return;
+  indicatorPlaying_ = play;
+  if (play) {
+    ports_.shell.PlayHoldIndicatorAnimation();
+  } else {
+    ports_.shell.StopHoldIndicatorAnimation();
+  }
+}
+
 void ServerCore::OnClose() { EndDialog(); }
+
+// Device arrivals and resume: more attempts beside timer 1's, each on the UI thread, so never two
+// at once.
+
+void ServerCore::OnDeviceArrival() {
+  if (ending_ || exitStarted_ || engine_.runState != RunStateValue::NotConnected) return;
+  if (arrivalAttemptEnd_ &&
+      ElapsedMs(ports_.clock.GetTickCount(), *arrivalAttemptEnd_) < static_cast<int32_t>(kArrivalDebounceMs)) {
+    QVX_DEBUG_LOG("device arrival within %u ms of the last attempt: none", kArrivalDebounceMs);
+    return;
+  }
+  QVX_DEBUG_LOG("device arrival: connecting");
+  connection_.ConnectBoard();
+  arrivalAttemptEnd_ = ports_.clock.GetTickCount();
+}
+
+void ServerCore::OnResume() {
+  if (ending_ || exitStarted_) return;
+  // As the report time-out stops it; a calibration, or a stop already asked for, stands.
+  const bool stopped = engine_.runState.CompareExchange(RunStateValue::Running, RunStateValue::StopRequested);
+  if (!stopped && engine_.runState != RunStateValue::NotConnected) return;
+  QVX_DEBUG_LOG("resumed: %s", stopped ? "the worker stopped, connecting again" : "connecting");
+  ports_.runner.Join(kWorkerJoinBoundMs, [this](bool ended) {
+    // A worker that outlives the bound still holds the channel: timer 1 tries again later.
+    if (!ended || ending_ || exitStarted_) return;
+    connection_.ConnectBoard();
+  });
+}
 
 // The monitors.
 
@@ -430,6 +473,7 @@ void ServerCore::StartCalibration(CalibrationMonitorNumber monitor) {
   const RunStateValue first = asking ? RunStateValue::IdentifyMonitor : RunStateValue::CollectTarget1;
   if (!engine_.runState.CompareExchange(RunStateValue::Running, first)) return;
   keyDownSinceCalibrationStart_ = false;
+  PlayHoldIndicator(false);  // the screen takes the dialog's place
   ShowCalibrationOn(monitor == 0 ? 0 : static_cast<std::size_t>(monitor - 1), asking);
 }
 
@@ -514,6 +558,7 @@ void ServerCore::ShowAbout() {
 }
 
 void ServerCore::Exit() {
+  exitStarted_ = true;
   engine_.runState.RequestStop();
   StartTimer(DialogTimer::ExitDelay);
   ports_.shell.StopTimer(DialogTimer::Reconnect);

@@ -103,6 +103,8 @@ class ServerCore final : private ConnectionHooks,
   static constexpr int32_t kIndicatorLeftOfCursor = 24;
   static constexpr int32_t kIndicatorAboveCursor = 40;
   static constexpr std::size_t kTrayTipMaxBytes = 127;
+  // The kernel, udev and the platform's device manager report one plug as several changes.
+  static constexpr uint32_t kArrivalDebounceMs = 100;
 
   explicit ServerCore(ServerPorts ports);
   ~ServerCore() override;
@@ -136,6 +138,15 @@ class ServerCore final : private ConnectionHooks,
   void OnPaint(CalibrationCanvas& canvas);
   // A close request: the dialog ends at once, without the exit delay.
   void OnClose();
+  // The platform saw a device arrive (the board's path created, a device change): an attempt of
+  // the connection sequence at once, as timer 1's tick makes, when RunState is 0. Arrivals that come
+  // within kArrivalDebounceMs of the end of the attempt an arrival made belong to its burst and make
+  // none of their own; timer 1 goes on as ever.
+  void OnDeviceArrival();
+  // The PC woke from sleep: the board's handle is dead, though a worker may still read it. A running
+  // worker is stopped through RunState and joined, as at the dialog's end, then an attempt is made.
+  // A worker collecting calibration points, or one already told to stop, is left as it is.
+  void OnResume();
 
   const Menu& menu() const { return menu_; }
   EngineShared& engine() { return engine_; }
@@ -165,6 +176,8 @@ class ServerCore final : private ConnectionHooks,
   void StartCalibration(CalibrationMonitorNumber monitor = 0);
   // The calibration display on monitors_[index]: its page (RunState 3) or its targets.
   void ShowCalibrationOn(std::size_t index, bool asking);
+  // The hold indicator's animation plays while the indicator shows, and only then.
+  void PlayHoldIndicator(bool play);
   void ToggleRightClick();
   void ToggleHideMouse();
   void ToggleAutoRun();
@@ -222,7 +235,12 @@ class ServerCore final : private ConnectionHooks,
   const Menu builtInMenu_;
   bool autoRunEnabled_ = false;
   bool ending_ = false;
+  bool indicatorPlaying_ = false;  // the hold indicator's animation was started
   bool keyDownSinceCalibrationStart_ = false;
+  // Exit chosen: only the exit delay runs from then on, and nothing connects again.
+  bool exitStarted_ = false;
+  // When the last attempt an arrival made ended, on the core's clock; none yet.
+  std::optional<uint32_t> arrivalAttemptEnd_;
 
   // The tray icon record: both threads change it.
   std::mutex trayMutex_;

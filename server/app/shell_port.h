@@ -152,9 +152,14 @@ class ShellPort {
   // monitor page (ServerCore::OnPaint draws on the canvas, in device pixels from the monitor's
   // top-left). Called again while it shows, it moves to the monitor given.
   virtual void ShowCalibrationScreen(const Monitor& monitor) = 0;
-  // [UI] Loads the hold indicator's animation (GIF 137) with the magenta background and plays it,
-  // hidden; false when the picture cannot be loaded.
-  virtual bool StartHoldIndicatorAnimation() = 0;
+  // [UI] Loads the hold indicator's animation (GIF 137) with the magenta background, hidden and not
+  // playing; false when the picture cannot be loaded.
+  virtual bool LoadHoldIndicatorAnimation() = 0;
+  // [UI] The animation plays from its first frame: only while the indicator shows, since a hidden
+  // one shows nothing and would only wake the program for every frame.
+  virtual void PlayHoldIndicatorAnimation() = 0;
+  // [UI] The animation stops (the thread has ended when this returns).
+  virtual void StopHoldIndicatorAnimation() = 0;
 
   // [UI] Red text centred on one line in the band of kScreenNoticeHeight device pixels along the
   // bottom of `monitor`, cut with an ellipsis; it stays until InvalidateAllWindows.
@@ -170,6 +175,12 @@ class ShellPort {
   // [UI] The modal run of the dialog ends: the shell's windows go and its message loop returns. The
   // core has already stopped the worker, joined it and deleted the tray icon.
   virtual void EndDialog() = 0;
+
+  // [UI] The path the board is opened at, at the dialog's start and after every settings load. A
+  // shell that can see the path created (a device node, a link to one, the simulator's socket) calls
+  // ServerCore::OnDeviceArrival when it is; the default sees nothing, as on Windows, where every
+  // device change reaches the dialog anyway.
+  virtual void WatchDevicePath(const std::string& /*path*/) {}
 };
 
 }  // namespace qvx

@@ -98,6 +98,14 @@ void CPictureEx::StopAnimation() {
   state_.stopping = false;
 }
 
+void CPictureEx::Rewind() {
+  StopAnimation();
+  if (!prepared_) return;
+  canvas_.RestoreSaved();  // a frame stopped during its delay may have kept what was under it
+  canvas_.FillAll(state_.background);
+  state_.currentFrame = 0;
+}
+
 void CPictureEx::ReleasePicture() {
   StopAnimation();
   single_.reset();

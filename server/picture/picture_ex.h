@@ -44,6 +44,9 @@ class CPictureEx {
   bool Play();
   // Returns once the animation thread has ended; a later Play goes on from the current frame.
   void StopAnimation();
+  // Stops the animation and goes back to its first frame on a clear picture, as after the last frame:
+  // the next Play starts the animation afresh.
+  void Rewind();
   // Back to the state after construction.
   void ReleasePicture();
   // The window is being destroyed: the thread must not draw for it any more.

@@ -102,14 +102,16 @@ class CRegistry {
 // The settings key of the platform this program was built for.
 std::unique_ptr<SettingsSource> MakeSystemSettingsSource();
 
-// The INI file at `path` stands for the key (a tool's or a test's --settings FILE). A missing file is a
-// missing key.
-std::unique_ptr<SettingsSource> MakeSettingsSourceFromFile(std::string path);
+class ProfileStorage;
+
+// The INI file at `path`, read through `storage`, stands for the key (a tool's or a test's --settings
+// FILE). A missing file, or one that is not a readable regular file, is a missing key.
+std::unique_ptr<SettingsSource> MakeSettingsSourceFromFile(ProfileStorage& storage, std::string path);
 
 // An INI file stands for the key; the last component of the sub-key ("QVX_Server") names its section.
 // `locate` is asked at every Open for the file's path, given that last component, and the file is read
-// afresh, so a reload sees the file as it is now. An empty path means there is no key.
+// afresh through `storage`, so a reload sees the file as it is now. An empty path means there is no key.
 using SettingsFileLocator = std::function<std::string(std::string_view keyName)>;
-std::unique_ptr<SettingsSource> MakeProfileSettingsSource(SettingsFileLocator locate);
+std::unique_ptr<SettingsSource> MakeProfileSettingsSource(ProfileStorage& storage, SettingsFileLocator locate);
 
 }  // namespace qvx

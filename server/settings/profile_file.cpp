@@ -175,7 +175,7 @@ std::string FixedText(double value) {
   return std::string(buffer, result.ptr);
 }
 
-void ProfileFile::Load(std::string_view text) {
+void ProfileFile::Load(std::string_view text, BlankLines blankLines) {
   sections_.assign(1, Section{});  // the lines before the first section header
   byteOrderMark_ = text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
   if (byteOrderMark_) text.remove_prefix(kUtf8ByteOrderMark.size());
@@ -188,8 +188,13 @@ void ProfileFile::Load(std::string_view text) {
     const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
     afterCr = end < text.size() && text[end] == '\r';
     const std::string_view line = Trim(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (line.empty()) continue;
+    // A CR LF pair ends one line, not two.
+    const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+    text.remove_prefix(std::min(end + (crlf ? 2 : 1), text.size()));
+    if (line.empty()) {
+      if (blankLines == BlankLines::Kept) sections_.back().entries.push_back(Entry{{}, std::nullopt, lineNumber, true});
+      continue;
+    }
 
     if (line.front() == '[') {
       const std::size_t close = line.rfind(']');
@@ -205,7 +210,10 @@ void ProfileFile::Load(std::string_view text) {
     std::vector<Entry>& entries = sections_.back().entries;
     // The platform's reader drops a line that starts with '=' when the line before it in the section
     // also had no name; only the file's bytes can tell, so it is matched here.
-    if (equals != std::string_view::npos && key.empty() && !entries.empty() && entries.back().key.empty()) continue;
+    const auto lastKeyLine = std::find_if(entries.rbegin(), entries.rend(), [](const Entry& e) { return !e.blank; });
+    if (equals != std::string_view::npos && key.empty() && lastKeyLine != entries.rend() && lastKeyLine->key.empty()) {
+      continue;
+    }
 
     Entry entry;
     entry.line = lineNumber;
@@ -227,15 +235,17 @@ const ProfileFile::Entry* ProfileFile::FindEntry(std::string_view section, std::
   const Section* s = FindSection(section);
   if (s == nullptr) return nullptr;
   key = Trim(UpToNul(key));
-  const auto it =
-      std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return SameName(e.key, key); });
+  const auto it = std::find_if(s->entries.begin(), s->entries.end(),
+                               [&](const Entry& e) { return !e.blank && SameName(e.key, key); });
   return it == s->entries.end() ? nullptr : &*it;
 }
 
 std::vector<ProfileFile::KeyLine> ProfileFile::KeyLinesOf(std::string_view section) const {
   std::vector<KeyLine> lines;
   if (const Section* found = FindSection(section)) {
-    for (const Entry& entry : found->entries) lines.push_back({entry.line, entry.key, entry.value});
+    for (const Entry& entry : found->entries) {
+      if (!entry.blank) lines.push_back({entry.line, entry.key, entry.value});
+    }
   }
   return lines;
 }
@@ -281,10 +291,13 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key, st
     sectionIt = std::prev(sections_.end());
   }
   std::vector<Entry>& entries = sectionIt->entries;
-  const auto entryIt =
-      std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return SameName(e.key, TrimEnd(key)); });
+  const auto entryIt = std::find_if(entries.begin(), entries.end(),
+                                    [&](const Entry& e) { return !e.blank && SameName(e.key, TrimEnd(key)); });
   if (entryIt == entries.end()) {
-    entries.push_back(Entry{std::string(key), std::string(value)});
+    // After the section's last key, before the empty lines that part it from the next one.
+    auto place = entries.end();
+    while (place != entries.begin() && std::prev(place)->blank) --place;
+    entries.insert(place, Entry{std::string(key), std::string(value), 0, false});
     return true;
   }
   if (entryIt->value == value) return false;
@@ -304,6 +317,10 @@ std::string ProfileFile::Text() const {
       text += kLineEnd;
     }
     for (const Entry& entry : section.entries) {
+      if (entry.blank) {
+        text += kLineEnd;
+        continue;
+      }
       text += entry.key;
       if (entry.value) {
         text += '=';

@@ -40,11 +40,15 @@ class ProfileFile {
   // The platform's callers read every value into a buffer of this size.
   static constexpr std::size_t kValueBufferBytes = 260;
 
+  // The platform's functions drop a file's blank lines when they rewrite it, and so does this
+  // model by default; the settings program keeps them, so that a technician's layout survives.
+  enum class BlankLines : uint8_t { Dropped, Kept };
+
   ProfileFile() = default;
-  explicit ProfileFile(std::string_view text) { Load(text); }
+  explicit ProfileFile(std::string_view text, BlankLines blankLines = BlankLines::Dropped) { Load(text, blankLines); }
 
   // Replaces what is held with the sections and keys of `text`.
-  void Load(std::string_view text);
+  void Load(std::string_view text, BlankLines blankLines = BlankLines::Dropped);
 
   // The whole value of `key` in `section`, or nothing when the section, the key or its value is missing.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
@@ -85,6 +89,7 @@ class ProfileFile {
     std::string key;
     std::optional<std::string> value;  // as in the file: quotes kept
     std::size_t line = 0;              // where it was read; 0 for a key written since
+    bool blank = false;                // an empty line, kept (BlankLines::Kept) to be written again
   };
   struct Section {
     std::string name;

@@ -1,12 +1,10 @@
 #include "settings/settings_loader.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <system_error>
 
 #include "common/debug_log.h"
+#include "platform/profile_storage.h"
 #include "settings/profile_file.h"
 #include "settings/setting_table.h"
 #include "settings/settings_check.h"
@@ -47,19 +45,6 @@ void LoadRow(const SettingRow& row, CRegistry& key, ServerSettings& settings, In
   }
 }
 
-// The text of the file at `path`, or nothing when it is not a readable regular file.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  char chunk[4096];
-  while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) text.append(chunk, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return text;
-}
-
 std::string_view LastComponent(std::string_view subKey) {
   const std::size_t slash = subKey.rfind('\\');
   return slash == std::string_view::npos ? subKey : subKey.substr(slash + 1);
@@ -67,15 +52,17 @@ std::string_view LastComponent(std::string_view subKey) {
 
 class ProfileSettingsSource final : public SettingsSource {
  public:
-  explicit ProfileSettingsSource(SettingsFileLocator locate) : locate_(std::move(locate)) {}
+  ProfileSettingsSource(ProfileStorage& storage, SettingsFileLocator locate)
+      : storage_(storage), locate_(std::move(locate)) {}
 
   bool Open(const char* subKey) override {
     section_ = std::string(LastComponent(subKey));
     const std::string path = locate_(section_);
     if (path.empty()) return false;
-    std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) return false;
-    file_.Load(*text);
+    // Only a readable regular file is the key: a missing one, a folder or a FIFO of that name is not.
+    const ProfileStorage::FileText text = storage_.Read(path);
+    if (text.status != ProfileStorage::ReadStatus::Ok) return false;
+    file_.Load(text.bytes);
     return true;
   }
 
@@ -108,6 +95,7 @@ class ProfileSettingsSource final : public SettingsSource {
   }
 
  private:
+  ProfileStorage& storage_;
   SettingsFileLocator locate_;
   std::string section_;
   ProfileFile file_;
@@ -127,12 +115,12 @@ int LoadSettings(ServerSettings& settings, SettingsSource& source, InputPort& in
   return 1;
 }
 
-std::unique_ptr<SettingsSource> MakeProfileSettingsSource(SettingsFileLocator locate) {
-  return std::make_unique<ProfileSettingsSource>(std::move(locate));
+std::unique_ptr<SettingsSource> MakeProfileSettingsSource(ProfileStorage& storage, SettingsFileLocator locate) {
+  return std::make_unique<ProfileSettingsSource>(storage, std::move(locate));
 }
 
-std::unique_ptr<SettingsSource> MakeSettingsSourceFromFile(std::string path) {
-  return MakeProfileSettingsSource([path = std::move(path)](std::string_view) { return path; });
+std::unique_ptr<SettingsSource> MakeSettingsSourceFromFile(ProfileStorage& storage, std::string path) {
+  return MakeProfileSettingsSource(storage, [path = std::move(path)](std::string_view) { return path; });
 }
 
 }  // namespace qvx

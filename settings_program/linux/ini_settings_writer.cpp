@@ -54,11 +54,12 @@ SettingsWriter::Result IniSettingsWriter::Write(std::span<const SettingChange> c
   bool edited = false;
   bool unchanged = false;
   std::optional<IniProblem> problem;
-  const bool written = storage_.Update(path_, [&](std::string_view current) -> std::optional<std::string> {
+  const ProfileStorage::Outcome outcome = storage_.Update(path_, [&](std::string_view current)
+                                                                    -> std::optional<std::string> {
     edited = true;
     problem = FindIniProblem(current);
     if (problem) return std::nullopt;
-    ProfileFile file(current);
+    ProfileFile file(current, ProfileFile::BlankLines::Kept);
     bool changed = false;
     for (const SettingChange& change : changes) {
       const std::string value = change.row->kind == SettingKind::Text ? change.text : std::to_string(change.number);
@@ -68,8 +69,8 @@ SettingsWriter::Result IniSettingsWriter::Write(std::span<const SettingChange> c
     if (unchanged) return std::nullopt;
     return file.Text();
   });
-  if (written || unchanged) return {Status::Written, {}};
-  if (!edited) return Refused("the file " + path_ + " cannot be read");
+  if (outcome || unchanged) return {Status::Written, {}};
+  if (!edited) return Refused("the file " + path_ + " cannot be read: " + outcome.why);
   if (problem) return Refused("the file " + path_ + " cannot be rewritten: " + problem->what);
   return {Status::Failed, "the file " + path_ + " could not be replaced"};
 }

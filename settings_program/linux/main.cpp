@@ -60,7 +60,7 @@ int SettingMain(int argc, char** argv) {
     return 0;
   }
   const std::string path = SettingsFileToEdit(options.settingsFile);
-  std::unique_ptr<SettingsSource> source = MakeSettingsSourceFromFile(path);
+  std::unique_ptr<SettingsSource> source = MakeSettingsSourceFromFile(SystemProfileStorage(), path);
   IniSettingsWriter writer(SystemProfileStorage(), path);
   LockFileNotifier notifier(SingleInstanceLockPath());
 #if QVX_HAVE_QT
@@ -74,7 +74,7 @@ int SettingMain(int argc, char** argv) {
     std::fprintf(stderr, "qvx_server_setting: built without a window; the values of %s:\n", path.c_str());
   }
 #endif
-  const CliOutcome outcome = RunSettingCommand(options, *source, writer, notifier);
+  const CliOutcome outcome = RunSettingCommand(options, *source, writer, notifier, WhySettingsCannotBeListed(path));
   std::fputs(outcome.out.c_str(), stdout);
   std::fputs(outcome.err.c_str(), stderr);
   return outcome.exitStatus;

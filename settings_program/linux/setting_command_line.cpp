@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "ini_check.h"
+#include "platform/regular_file.h"
 #include "settings/language_text.h"
 #include "settings/settings_check.h"
 #include "settings_form.h"
@@ -58,18 +60,33 @@ std::string SettingHelpText() {
          "or a bad value.\n";
 }
 
+std::optional<std::string> WhySettingsCannotBeListed(const std::string& path) {
+  const FileRead file = ReadRegularFile(path, kMaxProfileFileBytes);
+  switch (file.status) {
+    case FileReadStatus::Missing: return std::nullopt;
+    case FileReadStatus::Unreadable: return path + ": " + file.why;
+    case FileReadStatus::Ok: break;
+  }
+  if (const std::optional<IniProblem> problem = FindIniProblem(file.bytes)) return path + ": " + problem->what;
+  return std::nullopt;
+}
+
 CliOutcome RunSettingCommand(const SettingOptions& options, SettingsSource& source, SettingsWriter& writer,
-                             ServerNotifier& notifier) {
+                             ServerNotifier& notifier, const std::optional<std::string>& unlistable) {
   static const BuiltInLanguage english;
   SettingsForm form(english);
   form.Load(source);
   if (options.set) return RunAssignments(form, options.assignments, writer, notifier);
   if (options.check) {
-    const std::vector<std::string> problems = CheckSettings(source);
+    std::vector<std::string> problems = CheckSettings(source);
+    // A file that cannot be read at all checks as no file: its reason is the problem then.
+    if (problems.empty() && unlistable) problems.push_back("cannot read the settings file " + *unlistable);
     CliOutcome outcome{problems.empty() ? 0 : 1, problems.empty() ? "no problems\n" : "", {}};
     for (const std::string& problem : problems) outcome.out += problem + "\n";
     return outcome;
   }
+  // Defaults listed for a file that is there but unreadable would pass for its values.
+  if (unlistable) return {1, {}, "cannot read the settings file " + *unlistable + "\n"};
   return {0, DescribeSettings(form), {}};
 }
 

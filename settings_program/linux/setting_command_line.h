@@ -34,9 +34,16 @@ ParsedSettingOptions ParseSettingOptions(const std::vector<std::string>& argumen
 
 std::string SettingHelpText();
 
+// Why the settings file at `path` cannot be listed: it is there but is no readable regular file (a
+// folder, a FIFO, a file we may not read, one too large), or holds what is no INI text (a binary file
+// named by mistake), said as "PATH: why". Nothing when it can be listed, or when it is missing (every
+// value is then its default).
+std::optional<std::string> WhySettingsCannotBeListed(const std::string& path);
+
 // The current values as "name = value (default ...)" lines, or the assignments written (then the
-// server told), in English for scripts. Exit status 0, 1 (not saved) or 2 (a bad assignment).
+// server told), in English for scripts. Exit status 0, 1 (not saved, or `unlistable`: the reason the
+// file cannot be listed) or 2 (a bad assignment).
 CliOutcome RunSettingCommand(const SettingOptions& options, SettingsSource& source, SettingsWriter& writer,
-                             ServerNotifier& notifier);
+                             ServerNotifier& notifier, const std::optional<std::string>& unlistable);
 
 }  // namespace qvx

@@ -2,7 +2,7 @@
 // folder beside QVX_Server.exe, in the language the server uses. One copy at a time: a second brings
 // the first to the front and ends. Given arguments, it works without a window (for scripts):
 //   --list               the values, one "name = value (default ...)" line each
-//   NAME=VALUE ...       writes them all or none; exit 0 saved, 1 not saved, 2 a bad assignment
+//   [--set] NAME=VALUE ... writes them all or none; exit 0 saved, 1 not saved, 2 a bad assignment
 //   --help, --version
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -30,10 +30,11 @@ namespace {
 
 constexpr const char* kInstanceMutexName = "QVX_Server_Setting_20070625";
 constexpr const char* kUsage =
-    "usage: QVX_Server_Setting.exe [--list | NAME=VALUE... | --help | --version]\n"
+    "usage: QVX_Server_Setting.exe [--list | [--set] NAME=VALUE... | --help | --version]\n"
     "  (none)        the settings window\n"
     "  --list        print every setting: name = value (default ...)\n"
-    "  NAME=VALUE    write the values, all or none, and tell the running server\n"
+    "  [--set] NAME=VALUE...\n"
+    "                write the values, all or none, and tell the running server\n"
     "                exit status 0 saved (or nothing to do), 1 not saved, 2 a bad assignment\n";
 
 BOOL CALLBACK FindSettingWindow(HWND window, LPARAM found) {
@@ -92,18 +93,32 @@ int RunCommandLine(const std::vector<std::string>& arguments, SettingsForm& form
     Write(STD_OUTPUT_HANDLE, std::string("QVX_Server_Setting.exe ") + kQvxVersion + "\n");
     return 0;
   }
-  if (arguments[0] == "--list" && arguments.size() == 1) {
+  if (arguments[0] == "--list") {
+    if (arguments.size() > 1) {
+      Write(STD_ERROR_HANDLE, "--list takes nothing after it; to write values: QVX_Server_Setting.exe [--set] NAME=VALUE...\n" +
+                                  std::string(kUsage));
+      return 2;
+    }
     if (!loaded) Write(STD_ERROR_HANDLE, "no settings key: every value is its default\n");
     Write(STD_OUTPUT_HANDLE, DescribeSettings(form));
     return 0;
   }
-  if (arguments[0].rfind("--", 0) == 0) {
-    Write(STD_ERROR_HANDLE, "unknown option " + arguments[0] + "\n" + kUsage);
+  // The Linux program's form, --set NAME=VALUE..., means the same here.
+  const bool set = arguments[0] == "--set";
+  const std::vector<std::string> assignments(arguments.begin() + (set ? 1 : 0), arguments.end());
+  if (set && assignments.empty()) {
+    Write(STD_ERROR_HANDLE, "--set needs NAME=VALUE\n" + std::string(kUsage));
     return 2;
+  }
+  for (const std::string& assignment : assignments) {
+    if (assignment.rfind("--", 0) == 0) {
+      Write(STD_ERROR_HANDLE, "unknown option " + assignment + "\n" + kUsage);
+      return 2;
+    }
   }
   RegistrySettingsWriter writer;
   ServerWindowNotifier notifier;
-  const CliOutcome outcome = RunAssignments(form, arguments, writer, notifier);
+  const CliOutcome outcome = RunAssignments(form, assignments, writer, notifier);
   Write(STD_OUTPUT_HANDLE, outcome.out);
   Write(STD_ERROR_HANDLE, outcome.err);
   return outcome.exitStatus;

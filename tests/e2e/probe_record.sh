@@ -15,4 +15,10 @@ events() { "$replay" "$1" | cut -d' ' -f2- | grep -E '^(mouse|key|shortcut) '; }
 events "$script" >"$dir/expected"
 events "$dir/record.board" >"$dir/actual"
 [ -s "$dir/expected" ] || { echo "the script gave no events"; exit 1; }
-diff -u "$dir/expected" "$dir/actual" && echo "the record replays to the script's $(wc -l <"$dir/expected") events"
+diff -u "$dir/expected" "$dir/actual"
+# A record that cannot be written (a full disk) fails with the reason, not with status 0.
+status=0
+"$probe" --device "$dir/board.sock" --seconds 2 --record /dev/full >/dev/null 2>"$dir/full.err" || status=$?
+[ "$status" -eq 1 ] && grep -q "cannot write /dev/full: No space left on device" "$dir/full.err" ||
+  { echo "recording to /dev/full ended with status $status: $(cat "$dir/full.err")"; exit 1; }
+echo "the record replays to the script's $(wc -l <"$dir/expected") events; a full disk fails it"

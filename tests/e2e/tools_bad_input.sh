@@ -23,8 +23,13 @@ expect() {  # STATUS MESSAGE COMMAND...
 expect 1 "cannot read $dir: it is a folder" "$replay" "$dir"
 expect 1 "cannot read $dir: it is a folder" "$boardsim" --listen "$dir/a.sock" "$dir"
 expect 1 "cannot read $dir/none" "$replay" "$dir/none"
+expect 1 "cannot listen on $dir/missing/x.sock: its folder is missing" "$boardsim" --listen "$dir/missing/x.sock" "$script"
 expect 2 "usage:" "$replay" --tail 9223372036854775807 "$script"
 expect 2 "usage:" "$replay" --tail 2592000001 "$script"
+expect 2 "bad value for --npos: 0" "$probe" --npos 0
+expect 2 "bad value for --npos: 9" "$probe" --npos 9
+expect 2 "bad value for --seconds: 1e400" "$probe" --seconds 1e400
+expect 2 "bad value for --seconds: 2592001" "$probe" --seconds 2592001
 
 # A regular file named as the device is not the board, and the handshake never reaches it.
 printf 'notes\n' >"$dir/notes.txt"

@@ -19,7 +19,7 @@ namespace {
 // Claims in a child process, as a second copy of the program would; its exit status is the answer.
 bool ClaimInAnotherProcess() {
   const pid_t child = ::fork();
-  if (child == 0) ::_exit(SystemProcess().ClaimSingleInstance() ? 0 : 1);
+  if (child == 0) ::_exit(SystemProcess().ClaimSingleInstance().result == InstanceClaim::Result::Claimed ? 0 : 1);
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -30,7 +30,7 @@ TEST(LinuxProcess, TheFirstCopyHoldsTheClaimUntilItEnds) {
   test::ScopedEnvironment environment;
   environment.Set("XDG_RUNTIME_DIR", runtime.path().c_str());
   EXPECT_TRUE(ClaimInAnotherProcess());  // that copy has ended: its lock went with it
-  ASSERT_TRUE(SystemProcess().ClaimSingleInstance());
+  ASSERT_EQ(SystemProcess().ClaimSingleInstance().result, InstanceClaim::Result::Claimed);
   EXPECT_FALSE(ClaimInAnotherProcess());
 }
 
@@ -41,7 +41,9 @@ TEST(LinuxProcess, WithoutARuntimeFolderAFolderOfOurOwnInTmpHoldsTheLock) {
   test::ScopedEnvironment environment;
   environment.Set("XDG_RUNTIME_DIR", nullptr);
   environment.Set("TMPDIR", elsewhere.path().c_str());
-  if (!SystemProcess().ClaimSingleInstance()) GTEST_SKIP() << "a qvx_server of this user is running";
+  if (SystemProcess().ClaimSingleInstance().result != InstanceClaim::Result::Claimed) {
+    GTEST_SKIP() << "a qvx_server of this user is running";
+  }
   EXPECT_FALSE(ClaimInAnotherProcess());
   const std::string folder = "/tmp/qvx_server-" + std::to_string(::getuid());
   struct stat info {};

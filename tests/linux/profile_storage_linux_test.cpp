@@ -1,21 +1,25 @@
-// The platform's profile files on Linux: a save removes the temporary files that saves killed before
-// their rename left beside the file, and only those.
+// The platform's profile files on Linux: a save (and the start-up) removes the temporary files that
+// saves killed before their rename left beside the file, and only those; a save never follows a link.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/server_application.h"
 #include "calibration/calibration_store.h"
 #include "platform/documents_folder.h"
 #include "support/one_screen.h"
 #include "platform/message_box.h"
+#include "platform/process_port.h"
 #include "platform/profile_storage.h"
+#include "platform/program_folder.h"
 #include "settings/language_text.h"
 #include "support/temp_folder.h"
 
@@ -169,6 +173,83 @@ TEST(LinuxProfileStorage, ASaveMakesTheMissingDocumentsFolderAndSaysWhyItFailed)
     EXPECT_FALSE(refused.Save(calibration, settings));
     EXPECT_NE(refused.SaveFailureMessage().bytes.find("permission denied"), std::string::npos);
     fs::permissions(readOnly, fs::perms::owner_all);
+  }
+}
+
+// Where the documents folder is shared, another user may put a link or a file of theirs in place of
+// the calibration file: a save then fails with the reason, and changes neither the link, its target,
+// nor the other user's file.
+TEST(LinuxProfileStorage, ASaveNeverFollowsALinkNorReplacesAnotherUsersFile) {
+  const test::TempFolder temp;
+  const fs::path folder = temp.path();
+  const fs::path file = folder / "qvx.cfg";
+  const fs::path target = folder / "ssh_config";
+  const std::string kept = "Host *\n";
+  test::WriteFile(target.string(), kept);
+  NoMessages messages;
+  const BuiltInLanguage language;
+  CalibrationStore store(SystemProfileStorage(), CalibrationFileAt(file.string()), messages, language);
+  CalibrationData calibration;
+  const ServerSettings settings;
+  const auto saveFails = [&](const std::string& reason) {
+    const ProfileStorage::Outcome outcome =
+        SystemProfileStorage().Update(file.string(), [](std::string_view) { return std::string("[Setting]\r\n"); });
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(outcome.why, reason);
+    EXPECT_FALSE(store.Save(calibration, settings));
+    int temporaries = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+      if (e.path().filename().string().rfind("qvx.cfg.tmp-", 0) == 0) ++temporaries;
+    }
+    EXPECT_EQ(temporaries, 0);
+  };
+
+  fs::create_symlink(target, file);
+  saveFails("it is a symbolic link");
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(fs::read_symlink(file), target);
+  EXPECT_EQ(Contents(target), kept);
+
+  fs::remove(file);
+  fs::create_symlink(folder / "none", file);  // dangling: a save must not make its target
+  saveFails("it is a symbolic link");
+  EXPECT_FALSE(fs::exists(folder / "none"));
+
+  // Only root can give a file to another user.
+  if (::geteuid() == 0) {
+    fs::remove(file);
+    test::WriteFile(file.string(), kept);
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    saveFails("it belongs to another user");
+    EXPECT_EQ(Contents(file), kept);
+  }
+}
+
+class ClaimOnly final : public ProcessPort {
+ public:
+  explicit ClaimOnly(InstanceClaim::Result result) : result_(result) {}
+  void RaisePriority() override {}
+  InstanceClaim ClaimSingleInstance() override { return {result_, {}}; }
+  uint16_t UserDefaultLanguageId() override { return 1033; }
+  [[noreturn]] void ExitNow(int) override { std::abort(); }
+
+ private:
+  InstanceClaim::Result result_;
+};
+
+// The start-up of the one copy removes what a save killed mid-way left, before any save; a second
+// copy leaves it, as a save of the first may be under way.
+TEST(LinuxProfileStorage, TheOneCopyRemovesLeftoversAtStartUp) {
+  const test::TempFolder temp;
+  const fs::path stale = fs::path(temp.path()) / "qvx.cfg.tmp-4194399-2";
+  const CalibrationFilePlace place = CalibrationFileAt((fs::path(temp.path()) / "qvx.cfg").string());
+  for (const InstanceClaim::Result result : {InstanceClaim::Result::AnotherCopyRuns, InstanceClaim::Result::Claimed}) {
+    Touch(stale);
+    ClaimOnly process(result);
+    ServerApplication application(
+        ApplicationPorts{SystemProfileStorage(), place, SystemProgramFolder(), process, SystemPathRules()});
+    EXPECT_EQ(application.InitInstance().result, result);
+    EXPECT_EQ(fs::exists(stale), result != InstanceClaim::Result::Claimed);
   }
 }
 

@@ -44,7 +44,7 @@ namespace {
 class OneCopy final : public ProcessPort {
  public:
   void RaisePriority() override {}
-  bool ClaimSingleInstance() override { return true; }
+  InstanceClaim ClaimSingleInstance() override { return {}; }
   uint16_t UserDefaultLanguageId() override { return 1033; }
   [[noreturn]] void ExitNow(int) override { std::abort(); }
 };
@@ -93,7 +93,7 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
       [&clock, start] { return static_cast<int64_t>(clock.GetTickCount() - start); });
 
   LogInputPort input(log);
-  std::unique_ptr<SettingsSource> settings = MakeSettingsSourceFromFile(dir + "/settings.ini");
+  std::unique_ptr<SettingsSource> settings = MakeSettingsSourceFromFile(SystemProfileStorage(), dir + "/settings.ini");
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
   LoopLoggingShell shell(log, clock, true);
   LoggingDesktop desktop(log, 1024, 768);
@@ -104,7 +104,7 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
   const CalibrationFilePlace calibrationFile = CalibrationFileAt(dir + "/qvx.cfg");
   ServerApplication application(
       ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), process, rules});
-  ASSERT_TRUE(application.InitInstance());
+  ASSERT_EQ(application.InitInstance().result, InstanceClaim::Result::Claimed);
   ServerCore core(ServerPorts{clock, *device, input, *settings, SystemProfileStorage(), calibrationFile, shell, desktop,
                               SystemProgramFolder(), autoRun, process, runner, application.language(),
                               ProgramNames::Of(dialog_protocol::kLinuxPrograms, ""),

@@ -16,14 +16,12 @@
 set -eu
 mode=$1 server=$2 boardsim=$3 logger=$4 poster=$5 artifacts=$6/$1
 case $mode in
-  two) tools="Xvnc xrandr xdotool import convert" ;;
+  two) tools="Xvnc xrandr xdpyinfo xdotool import convert" ;;
   scaled) tools="Xvfb xdotool import convert" ;;
   *) echo "usage: $0 two|scaled SERVER BOARDSIM LOGGER POSTER ARTIFACTS" >&2; exit 2 ;;
 esac
-for tool in $tools; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
-done
 . "$(dirname "$0")/../support/desktop.sh"
+require_tools $tools
 mkdir -p "$artifacts"
 make_temp_dir
 dir=$temp_dir
@@ -38,17 +36,7 @@ count() { convert "$artifacts/$1.png" -crop "$2" +repage -fuzz 10% -fill black +
 
 # --- the display
 if [ "$mode" = two ]; then
-  # Xvnc takes no -displayfd here: the first free display from :40 on.
-  n=40
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvnc ":$n" -geometry 1824x768 -depth 24 -SecurityTypes None -localhost -nolisten tcp >"$dir/xvnc.log" 2>&1 &
-  display_pid=$!
-  DISPLAY=:$n
-  export DISPLAY
-  wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvnc did not start"
-  xrandr --setmonitor Left 1024/270x768/203+0+0 VNC-0 >/dev/null
-  xrandr --setmonitor Right 800/211x600/158+1024+0 none >/dev/null
-  xrandr --listmonitors | grep -q "Monitors: 2" || fail "no two monitors"
+  start_two_monitor_display "$dir/xvnc.log" || fail "Xvnc did not start with two monitors"
   # The board covers monitor 2: board units 0..4096 over its 800 x 600 pixels.
   mon_x=1024 mon_y=0 mon_w=800 mon_h=600
   scale=""

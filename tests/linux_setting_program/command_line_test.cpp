@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ini_settings_writer.h"
+#include "platform/profile_storage.h"
 #include "support/temp_folder.h"
 #include "server_notifier_linux.h"
 #include "setting_command_line.h"
@@ -30,10 +33,10 @@ class CommandLine : public ::testing::Test {
     const ParsedSettingOptions parsed = ParseSettingOptions(all);
     EXPECT_TRUE(parsed.options) << parsed.error;
     if (!parsed.options) return {};
-    const std::unique_ptr<SettingsSource> source = MakeSettingsSourceFromFile(path);
+    const std::unique_ptr<SettingsSource> source = MakeSettingsSourceFromFile(SystemProfileStorage(), path);
     IniSettingsWriter writer(SystemProfileStorage(), path);
     LockFileNotifier notifier(folder / "qvx_server.lock");  // no server runs
-    return RunSettingCommand(*parsed.options, *source, writer, notifier);
+    return RunSettingCommand(*parsed.options, *source, writer, notifier, WhySettingsCannotBeListed(path));
   }
 
   test::TempFolder folder;
@@ -98,6 +101,32 @@ INSTANTIATE_TEST_SUITE_P(
             "cannot be rewritten: line 3"},
         Bad{"ReadOnlyFile", "RightClick=0", kStored, 0444, 1, "is read-only"}),
     [](const ::testing::TestParamInfo<Bad>& param) { return std::string(param.param.case_); });
+
+// A file that is there but cannot be read is not listed as the defaults it would seem to hold.
+TEST_F(CommandLine, ListingAFileThatCannotBeReadSaysSo) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, ": it is a folder"},
+      {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, ": not a regular file"},
+      {"a binary file", [](const std::string& p) { WriteFile(p, std::string("\x7F" "ELF\0\0\x01", 7)); },
+       ": line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    c.make(path);
+    const CliOutcome outcome = Run({"--list"});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("cannot read the settings file " + path + c.message), std::string::npos) << outcome.err;
+  }
+  std::filesystem::remove_all(path);
+  EXPECT_EQ(Run({"--list"}).exitStatus, 0);  // a missing file holds the defaults
+}
 
 TEST(SettingOptions, BadUsageIsTold) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{

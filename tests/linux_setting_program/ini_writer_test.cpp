@@ -58,6 +58,14 @@ TEST_F(IniWriter, KeepsWhatItDoesNotKnowAndReplacesTheFileWithItsPermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // no temporary left
 }
 
+// The technician's layout stays: a rewrite changes the lines of the values it writes, no other.
+TEST_F(IniWriter, KeepsTheFilesBlankLines) {
+  WriteFile(path, "; note\r\n\r\n[Other]\r\nx=1\r\n\r\n[QVX_Server]\r\nRightClick=1\r\n\r\nTouchMode=1\r\n\r\n");
+  ASSERT_EQ(Write({Number("RightClick", 0), Number("DragDelay", 1)}).status, SettingsWriter::Status::Written);
+  EXPECT_EQ(ReadFile(path),
+            "; note\r\n\r\n[Other]\r\nx=1\r\n\r\n[QVX_Server]\r\nRightClick=0\r\n\r\nTouchMode=1\r\nDragDelay=1\r\n\r\n");
+}
+
 TEST_F(IniWriter, AMissingFileIsMadeWithItsFolders) {
   path = folder / "config/qvx/QVX_Server.ini";
   ASSERT_EQ(Write({Number("RightClick", 0)}).status, SettingsWriter::Status::Written);

@@ -175,7 +175,7 @@ TEST(ServerLock, TheClaimWritesTheHoldersIdIntoTheLockFile) {
   const std::optional<std::string> lock = SingleInstanceLockPath();
   ASSERT_EQ(lock, runtime / "qvx_server.lock");
   WriteFile(*lock, "99999999 left by an older server\n");
-  ASSERT_TRUE(SystemProcess().ClaimSingleInstance());
+  ASSERT_EQ(SystemProcess().ClaimSingleInstance().result, InstanceClaim::Result::Claimed);
   EXPECT_EQ(ReadFile(*lock), std::to_string(::getpid()) + "\n");
   EXPECT_EQ(LockFileNotifier(lock).RequestReload(), Status::NoServer);
 }

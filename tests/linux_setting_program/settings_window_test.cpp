@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/profile_storage.h"
 #include "support/temp_folder.h"
 #include "settings_form.h"
 #include "settings_window.h"
@@ -71,7 +72,7 @@ class SettingsWindow : public ::testing::Test {
 
   void Open(const std::string& stored) {
     test::WriteFile(folder / "QVX_Server.ini", stored);
-    form.Load(*MakeSettingsSourceFromFile(folder / "QVX_Server.ini"));
+    form.Load(*MakeSettingsSourceFromFile(SystemProfileStorage(), folder / "QVX_Server.ini"));
     dialog.reset(NewSettingsDialog(form, writer, server, logFolder));
     dialog->show();
   }

@@ -76,6 +76,22 @@ start_display() {  # WIDTHxHEIGHT
   rm -f "$display_file"
 }
 
+# A desktop of two monitors as DISPLAY (Xvfb holds only one): TigerVNC's Xvnc of 1824 x 768 with two
+# RandR monitors, "Left" 1024 x 768 at (0, 0), the primary, and "Right" 800 x 600 at (1024, 0). Xvnc
+# takes no -displayfd here: the first free display from :40 on. Its output goes to LOG.
+start_two_monitor_display() {  # LOG
+  n=40
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvnc ":$n" -geometry 1824x768 -depth 24 -SecurityTypes None -localhost -nolisten tcp >"$1" 2>&1 &
+  display_pid=$!
+  DISPLAY=:$n
+  export DISPLAY
+  wait_for 10 eval 'xdpyinfo >/dev/null 2>&1' || return 1
+  xrandr --setmonitor Left 1024/270x768/203+0+0 VNC-0 >/dev/null &&
+    xrandr --setmonitor Right 800/211x600/158+1024+0 none >/dev/null &&
+    xrandr --listmonitors | grep -q "Monitors: 2"
+}
+
 # The tray host: an X system tray of WIDTH x HEIGHT at the top right, where the programs dock their
 # icons; its place in tray_x, tray_y, tray_w, tray_h.
 tray_x=0 tray_y=0 tray_w=0 tray_h=0

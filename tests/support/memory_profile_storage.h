@@ -25,16 +25,17 @@ class MemoryProfileStorage final : public ProfileStorage {
 
  protected:
   FileText ReadBytes(const std::string& path) override {
-    if (unreadable.count(path) != 0) return {ReadStatus::Unreadable, {}};
+    if (unreadable.count(path) != 0) return {ReadStatus::Unreadable, {}, "unreadable"};
     const auto it = files.find(path);
-    if (it == files.end()) return {ReadStatus::Missing, {}};
-    return {ReadStatus::Ok, it->second};
+    if (it == files.end()) return {ReadStatus::Missing, {}, {}};
+    return {ReadStatus::Ok, it->second, {}};
   }
-  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
-    if (refuseWrites || folders.count(Parent(path)) == 0) return false;
+  Outcome ReplaceBytes(const std::string& path, std::string_view bytes) override {
+    if (refuseWrites) return {false, "refused"};
+    if (folders.count(Parent(path)) == 0) return {false, "no folder"};
     files[path] = std::string(bytes);
     ++writes;
-    return true;
+    return {true, {}};
   }
   bool Exists(const std::string& path) override { return folders.count(path) != 0 || files.count(path) != 0; }
   void MakeFolder(const std::string& folder) override {

@@ -434,12 +434,12 @@ class PreemptedStorage final : public ProfileStorage {
   FileText ReadBytes(const std::string& path) override {
     if (underLock) std::exchange(underLock, nullptr)();
     const auto it = files_.find(path);
-    if (it == files_.end()) return {ReadStatus::Missing, {}};
-    return {ReadStatus::Ok, it->second};
+    if (it == files_.end()) return {ReadStatus::Missing, {}, {}};
+    return {ReadStatus::Ok, it->second, {}};
   }
-  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
+  Outcome ReplaceBytes(const std::string& path, std::string_view bytes) override {
     files_[path] = std::string(bytes);
-    return true;
+    return {true, {}};
   }
   bool Exists(const std::string&) override { return true; }
   void MakeFolder(const std::string&) override {}

@@ -148,6 +148,31 @@ TEST_F(PictureControlTest, TenFramesAreDecodedOnceAndPlayedByTheThreadUntilStopp
   EXPECT_EQ(ops.front(), "render " + test::Hex(FrameColour(1)) + " 0,0 16x16");
 }
 
+// The hold indicator plays only while it shows, each time from its first frame.
+TEST_F(PictureControlTest, RewindStopsTheAnimationAndTheNextPlayStartsFromTheFirstFrameOnAClearPicture) {
+  GifBuilder gif = Animated(4);
+  ASSERT_TRUE(control_.LoadPicture(gif.Bytes()));
+  control_.SetBackgroundColor(kMagenta);
+  EXPECT_FALSE(control_.Play());
+  auto& event = *threads_.event;
+  ASSERT_TRUE(event.AwaitWait(1));
+  event.Pass();
+  ASSERT_TRUE(event.AwaitWait(2));  // frame 1 shows
+
+  control_.Rewind();
+  EXPECT_FALSE(control_.HasAnimationThread());
+  EXPECT_EQ(control_.CurrentFrame(), 0u);
+  EXPECT_EQ(At(0, 0), kMagenta);  // nothing of frame 1 is left to show
+
+  log_.Take();
+  EXPECT_FALSE(control_.Play());
+  ASSERT_TRUE(event.AwaitWait(3));
+  const auto ops = log_.Take();
+  ASSERT_FALSE(ops.empty());
+  EXPECT_EQ(ops.front(), "render " + test::Hex(FrameColour(0)) + " 0,0 16x16");
+  control_.StopAnimation();
+}
+
 TEST_F(PictureControlTest, ReleasePictureDuringTheAnimationStopsTheThreadAndEmptiesTheControl) {
   ASSERT_TRUE(control_.LoadPicture(Animated(3).Bytes()));
   control_.SetBackgroundColor(kMagenta);

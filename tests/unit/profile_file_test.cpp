@@ -175,6 +175,27 @@ TEST(ProfileFile, WritesAsThePlatformsProfileFunctionsDo) {
   }
 }
 
+// The settings program's rewrites keep the blank lines; reads see the same keys either way.
+TEST(ProfileFile, BlankLinesKeptWhereAsked) {
+  const WriteCase cases[] = {
+      {"comments and blank lines stay", "; note\n\n[S]\n# c = 1\n\nk=1\n", {{"S", "j", "2"}},
+       "; note\r\n\r\n[S]\r\n# c=1\r\n\r\nk=1\r\nj=2\r\n"},
+      {"a new key comes before the blank lines that part its section from the next",
+       "[S]\r\nk=1\r\n\r\n\r\n[T]\r\nx=1\r\n", {{"S", "j", "2"}}, "[S]\r\nk=1\r\nj=2\r\n\r\n\r\n[T]\r\nx=1\r\n"},
+      {"a blank line between nameless lines does not part them", "[S]\n=a\n\n=b\n", {{"S", "k", "1"}},
+       "[S]\r\n=a\r\nk=1\r\n\r\n"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileFile file(c.before, ProfileFile::BlankLines::Kept);
+    for (const Write& w : c.writes) file.WriteString(w.section, w.key, w.value);
+    EXPECT_EQ(file.Text(), c.after);
+    for (const char* key : {"k", "", "x"}) {
+      EXPECT_EQ(ProfileFile(c.before, ProfileFile::BlankLines::Kept).Find("S", key), ProfileFile(c.before).Find("S", key));
+    }
+  }
+}
+
 TEST(ProfileFile, WritingTheValueAKeyHoldsChangesNothing) {
   ProfileFile file("[S]\n  k = v \n");
   EXPECT_FALSE(file.WriteString("s", "K", "v"));
@@ -355,21 +376,18 @@ TEST(ProfileStorage, AFolderIsCreatedOnlyAsTheLastLevel) {
 }
 
 #if !defined(_WIN32)
-TEST(ProfileStorage, AReplacedFileKeepsItsPermissionsAndItsPlace) {
+TEST(ProfileStorage, AReplacedFileKeepsItsPermissions) {
   const TempFolder folder;
-  const std::string target = folder.Path("kept-elsewhere.ini");
-  const std::string link = folder.Path("a.ini");
-  Put(target, "[S]\nk=1\n");
-  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const std::string path = folder.Path("a.ini");
+  Put(path, "[S]\nk=1\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
-  ASSERT_TRUE(PrivateProfile(SystemProfileStorage(), link).WriteString("S", "k", "2"));
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  EXPECT_EQ(Contents(target), "[S]\r\nk=2\r\n");
+  ASSERT_TRUE(PrivateProfile(SystemProfileStorage(), path).WriteString("S", "k", "2"));
+  EXPECT_EQ(Contents(path), "[S]\r\nk=2\r\n");
   struct stat info {};
-  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(folder.Names().size(), 2u);  // no temporary file left
+  EXPECT_EQ(folder.Names().size(), 1u);  // no temporary file left
 }
 
 TEST(ProfileStorage, AFileTheUserMayNotWriteIsLeftAlone) {

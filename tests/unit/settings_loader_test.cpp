@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../tools/replay/memory_settings_source.h"
+#include "platform/profile_storage.h"
 #include "support/temp_folder.h"
 
 #if !defined(_WIN32)
@@ -270,7 +271,7 @@ TEST(SettingsFile, StandsForTheKey) {
                                         "BoardModel = QX-78 \r\n"
                                         "DoubleClick_Speedvalue=650\r\n"
                                         "DevicePath=/srv/board.sock");
-  const auto source = MakeSettingsSourceFromFile(path);
+  const auto source = MakeSettingsSourceFromFile(SystemProfileStorage(), path);
   Log log;
   FakeInput input(log);
   ServerSettings settings(kSystemDoubleClickMs);
@@ -286,14 +287,14 @@ TEST(SettingsFile, WithoutTheFileThereIsNoKey) {
   TempFolder folder;
   for (const std::string& path : {folder.path() + "/absent.ini", folder.path(), std::string()}) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(MakeSettingsSourceFromFile(path)->Open(kSettingsSubKey));
+    EXPECT_FALSE(MakeSettingsSourceFromFile(SystemProfileStorage(), path)->Open(kSettingsSubKey));
   }
 }
 
 TEST(SettingsFile, AReloadReadsTheFileAgain) {
   TempFolder folder;
   const std::string path = folder.Write("s.ini", "[QVX_Server]\nStartWhiteboard=1\n");
-  const auto source = MakeSettingsSourceFromFile(path);
+  const auto source = MakeSettingsSourceFromFile(SystemProfileStorage(), path);
   Log log;
   FakeInput input(log);
   ServerSettings settings;
@@ -341,7 +342,8 @@ TEST(SettingsFile, NumbersAreDecimal32BitTextAndAnythingElseIsMissing) {
   TempFolder folder;
   for (const DwordText& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    const auto source = MakeSettingsSourceFromFile(folder.Write("n.ini", std::string("[QVX_Server]\nV=") + c.text));
+    const auto source =
+        MakeSettingsSourceFromFile(SystemProfileStorage(), folder.Write("n.ini", std::string("[QVX_Server]\nV=") + c.text));
     ASSERT_TRUE(source->Open(kSettingsSubKey));
     int32_t out = 12345;
     EXPECT_EQ(source->ReadDword("V", out), c.dword.has_value());
@@ -372,7 +374,7 @@ TEST(SettingsFile, StringsLongerThanTheBufferAreNotRead) {
   TempFolder folder;
   const std::string fits(kSettingsStringBytes, 'a');
   const std::string tooLong(kSettingsStringBytes + 1, 'b');
-  const auto source = MakeSettingsSourceFromFile(
+  const auto source = MakeSettingsSourceFromFile(SystemProfileStorage(), 
       folder.Write("s.ini", "[QVX_Server]\nFits=" + fits + "\nTooLong=" + tooLong + "\nEmpty=\n"));
   ASSERT_TRUE(source->Open(kSettingsSubKey));
   std::string out = "unchanged";
@@ -388,7 +390,8 @@ TEST(SettingsFile, StringsLongerThanTheBufferAreNotRead) {
 
 TEST(SettingsFile, AFileWithoutTheSectionIsAKeyWithoutValues) {
   TempFolder folder;
-  const auto source = MakeSettingsSourceFromFile(folder.Write("s.ini", "TouchMode=1\n[Elsewhere]\nTouchMode=1\n"));
+  const auto source =
+      MakeSettingsSourceFromFile(SystemProfileStorage(), folder.Write("s.ini", "TouchMode=1\n[Elsewhere]\nTouchMode=1\n"));
   Log log;
   FakeInput input(log);
   ServerSettings settings;

@@ -9,9 +9,9 @@ namespace {
 
 TEST(Win32Process, OnlyTheFirstClaimOfTheInstanceMutexHolds) {
   ProcessPort& process = SystemProcess();
-  EXPECT_TRUE(process.ClaimSingleInstance());
-  EXPECT_FALSE(process.ClaimSingleInstance());
-  EXPECT_FALSE(process.ClaimSingleInstance());
+  EXPECT_EQ(process.ClaimSingleInstance().result, InstanceClaim::Result::Claimed);
+  EXPECT_EQ(process.ClaimSingleInstance().result, InstanceClaim::Result::AnotherCopyRuns);
+  EXPECT_EQ(process.ClaimSingleInstance().result, InstanceClaim::Result::AnotherCopyRuns);
 }
 
 TEST(Win32Process, RaisingThePriorityIsHarmless) {

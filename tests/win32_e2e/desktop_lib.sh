@@ -9,12 +9,17 @@
 # run's files in RUN_NAME, the artifacts folder, and an X server of 1024 x 768.
 start_wine_e2e() {  # BUILD_DIR RUN_NAME
   require_tools Xvfb xdotool trayer wine wineserver /usr/bin/import /usr/bin/convert
+  prepare_wine_e2e "$1" "$1/wine-e2e" "$2"
+  start_display 1024x768 || fail "the X server did not start"
+}
+# The programs of BUILD_DIR, the prefix in WORK with this run's files in WORK/RUN_NAME, the artifacts
+# folder.
+prepare_wine_e2e() {  # BUILD_DIR WORK RUN_NAME
   wine_test_programs "$1"
-  work="$1/wine-e2e"
-  run="$work/$2"
+  work="$2"
+  run="$work/$3"
   wine_prefix "$work" "$run"
   mkdir -p "$artifacts"
-  start_display 1024x768 || fail "the X server did not start"
 }
 
 fail() { echo "FAIL: $*"; [ -f "$run/receiver.log" ] && { echo "receiver log:"; cat "$run/receiver.log"; }; exit 1; }

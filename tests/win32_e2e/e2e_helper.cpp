@@ -11,6 +11,10 @@
 //                         (static texts and buttons), leaves it open; exit 1 if none came
 //   post TITLE MSG WPARAM [LPARAM]
 //                         posts a message to the top-level window with this title; exit 1 if none
+//   arrival PIPE TITLE SECS
+//                         waits for the named pipe to go and then to come back, and at once posts
+//                         the top-level window with this title a device change (DBT_DEVNODES_CHANGED),
+//                         as the system broadcasts it when a device comes; exit 1 if none came
 //   findtext PGM TEXT...  finds each TEXT, drawn as a menu draws it (the menu font, dark on light),
 //                         in the screenshot PGM (binary greyscale); prints "found TEXT at X Y" or
 //                         "missing TEXT" for each, exit 1 if one is missing
@@ -273,6 +277,31 @@ int Post(const char* title, const char* message, const char* wParam, const char*
              : 1;
 }
 
+// Whether an instance of the pipe exists, without connecting to it (which would take the board).
+bool PipeExists(const char* pipe) {
+  if (::WaitNamedPipeA(pipe, 1)) return true;
+  const DWORD error = ::GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_BAD_PATHNAME;
+}
+
+int Arrival(const char* pipe, const char* title, int seconds) {
+  constexpr DWORD kDevNodesChanged = 0x0007;  // DBT_DEVNODES_CHANGED
+  constexpr DWORD kPollMs = 5;
+  const DWORD limit = static_cast<DWORD>(seconds) * 1000;
+  const DWORD start = ::GetTickCount();
+  while (PipeExists(pipe)) {
+    if (::GetTickCount() - start > limit) return 1;
+    ::Sleep(kPollMs);
+  }
+  while (!PipeExists(pipe)) {
+    if (::GetTickCount() - start > limit) return 1;
+    ::Sleep(kPollMs);
+  }
+  HWND window = ::FindWindowA(nullptr, title);
+  if (window == nullptr) return 1;
+  return ::PostMessageA(window, WM_DEVICECHANGE, kDevNodesChanged, 0) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,6 +318,9 @@ int main(int argc, char** argv) {
   if (command == "texts" && argc == 4) return Texts(argv[2], std::atoi(argv[3]));
   if (command == "findtext" && argc >= 4) return FindTexts(argv[2], argc - 3, argv + 3);
   if (command == "post" && (argc == 5 || argc == 6)) return Post(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "0");
-  std::fprintf(stderr, "usage: qvx_e2e_helper receiver LOG [X Y W H] | answer|texts CAPTION SECONDS | post TITLE MSG WPARAM [LPARAM] | findtext PGM TEXT...\n");
+  if (command == "arrival" && argc == 5) return Arrival(argv[2], argv[3], std::atoi(argv[4]));
+  std::fprintf(stderr,
+               "usage: qvx_e2e_helper receiver LOG [X Y W H] | answer|texts CAPTION SECONDS | post TITLE MSG WPARAM [LPARAM]"
+               " | arrival PIPE TITLE SECONDS | findtext PGM TEXT...\n");
   return 2;
 }

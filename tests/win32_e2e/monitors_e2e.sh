@@ -18,33 +18,14 @@ case $mode in
   scaled) tools="Xvfb" ;;
   *) echo "usage: $0 two|scaled BUILD_DIR SOURCE_DIR ARTIFACTS" >&2; exit 2 ;;
 esac
-for tool in $tools xdotool wine wineserver /usr/bin/import /usr/bin/convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing (scripts/install-deps.sh)"; exit 77; }
-done
-server="$build/server/shell/win32/QVX_Server.exe"
-boardsim="$build/tools/boardsim/qvx_boardsim.exe"
-helper="$build/tests/win32_e2e/qvx_e2e_helper.exe"
-convert=/usr/bin/convert
-import=/usr/bin/import
-
 qvx_tests="$(dirname "$0")/.."
 . "$qvx_tests/win32_e2e/desktop_lib.sh"
+require_tools $tools xdotool wine wineserver /usr/bin/import /usr/bin/convert
 pixel() { $convert "$artifacts/$1.png" -format "%[hex:p{$2,$3}]" info:; }
 
-work="$build/wine-monitors"
-run="$work/$mode"
-wine_prefix "$work" "$run"
-mkdir -p "$artifacts"
+prepare_wine_e2e "$build" "$build/wine-monitors" "$mode"
 if [ "$mode" = two ]; then
-  n=40
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvnc ":$n" -geometry 1824x768 -depth 24 -SecurityTypes None -localhost -nolisten tcp >"$run/xvnc.log" 2>&1 &
-  display_pid=$!
-  DISPLAY=:$n
-  export DISPLAY
-  wait_for 10 eval 'xdpyinfo >/dev/null 2>&1' || fail "Xvnc did not start"
-  xrandr --setmonitor Left 1024/270x768/203+0+0 VNC-0 >/dev/null
-  xrandr --setmonitor Right 800/211x600/158+1024+0 none >/dev/null
+  start_two_monitor_display "$run/xvnc.log" || fail "Xvnc did not start with two monitors"
   mon_x=1024 mon_y=0 mon_w=800 mon_h=600
 else
   start_display 2048x1536 || fail "the X server did not start"

@@ -182,6 +182,13 @@ status=0
 wine_fg "$setting" RightClick_Delayvalue=20 >/dev/null || status=$?
 [ "$status" = 2 ] || fail "a refused assignment ended with status $status, not 2"
 expect_stored RightClick_Delayvalue missing "after a refused assignment"
+# The Linux program's form works here too, and --list with assignments is a usage error (its text,
+# which names the form that writes, goes to a console, which Wine does not hand to the test).
+status=0
+wine_fg "$setting" --list RightClick=1 >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "--list with an assignment ended with status $status, not 2"
+wine_fg "$setting" --set DragDelay=1 >/dev/null || fail "--set NAME=VALUE failed"
+expect_stored DragDelay "REG_DWORD 0x1" "after --set"
 
 # In German: the server's folder with the German language file, the choice 1031 in qvx.cfg.
 wine_fg "$helper" post QVX_Server 0x0111 32774 >/dev/null 2>&1 || true

@@ -2,7 +2,7 @@
 # QVX_Server.exe and Portwright.exe end to end under Wine, on an X server of its own (1024 x 768),
 # checked only from outside the programs: the receiver window's log of what input arrived, the tray
 # host's pixels, screenshots, process ends.
-# usage: win32_e2e.sh session|close|portwright BUILD_DIR SOURCE_DIR ARTIFACTS (absolute paths)
+# usage: win32_e2e.sh session|close|arrival|portwright BUILD_DIR SOURCE_DIR ARTIFACTS (absolute paths)
 # Exit 77 (skipped) on a machine without the X tools; scripts/install-deps.sh installs them.
 set -eu
 scenario=$1 build=$2 source=$3 artifacts=$4
@@ -175,6 +175,31 @@ close)
   note "the close request ended the program after $(( $(now_ms) - closed )) ms"
   [ $(( $(now_ms) - closed )) -le 2000 ] || fail "the program took longer than 2 s to end"
   wait_for 2 logged '^lup ' || fail "the button was left down"
+  ;;
+
+arrival)
+  prepare_prefix
+  set_settings '\\.\pipe\qvx_e2e_arrival'
+  start_tray_host 100 24 || fail "the tray host did not start"
+  start_receiver
+  wine_bg "$boardsim" --listen '\\.\pipe\qvx_e2e_arrival' "$(winpath "$source/arrival.board")"
+  start_server
+  wait_for 20 logged '^lup 250 187$' || fail "the first connection gave no tap at (250, 187)"
+  # The helper watches the pipe go with the unplug and come back with the plug, and then posts the
+  # device change at once; the reconnect timer's next tick is about 2.5 s away then.
+  tapped=$(now_ms)
+  wine_bg "$helper" arrival '\\.\pipe\qvx_e2e_arrival' QVX_Server 30
+  helper_pid=$last_pid
+  wait_for 30 ended "$helper_pid" || fail "the pipe did not go and come back"
+  wait "$helper_pid" || fail "the helper saw no pipe come back, or found no QVX_Server window"
+  posted=$(now_ms)
+  note "the pipe went and came back; the device change posted $((posted - tapped)) ms after the tap"
+  wait_for 10 logged '^ldown [0-9]* 468$' || fail "the stroke after the replug was never pressed"
+  took=$(( $(now_ms) - posted ))
+  note "the stroke pressed $took ms after the device change was posted"
+  [ "$took" -le 1500 ] || fail "the connection waited for the reconnect timer ($took ms)"
+  wine_fg "$helper" post QVX_Server 0x0111 32774 || fail "no window titled QVX_Server"
+  wait_for 5 ended "$server_pid" || fail "Exit did not end the program"
   ;;
 
 portwright)

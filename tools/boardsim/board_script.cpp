@@ -248,6 +248,12 @@ class Compiler {
       std::optional<std::vector<MonitorRect>> layout = ParseMonitorLayout(w[1]);
       if (!layout) throw ParseFailure{"monitors takes W1xH1+X1+Y1[,W2xH2+X2+Y2...]"};
       ui.monitors = std::move(*layout);
+    } else if (op == "arrive") {
+      Arity(w, 1);
+      ui.kind = UiKind::Arrival;
+    } else if (op == "resume") {
+      Arity(w, 1);
+      ui.kind = UiKind::Resume;
     } else if (op == "screen") {
       Arity(w, 3);
       ui.kind = UiKind::Screen;

@@ -53,6 +53,8 @@ enum class UiKind : uint8_t {
   Tray,           // tray MESSAGE: trayMessage
   Drawing,        // drawing none|main|screen: drawing
   Cursor,         // cursor X Y: x, y
+  Arrival,        // arrive: the platform reports a device arrival (the board's path created)
+  Resume,         // resume: the PC woke from sleep
 };
 
 // A menu command by its name in the script, or Id: the WM_COMMAND id in commandId.

@@ -1,42 +1,30 @@
-// Reading a board script (or another text a tool is given) from a file: a folder, or anything else
-// that is not a regular file, is refused with the reason, rather than read as an empty board.
+// Reading a board script (or another text a tool is given) from a file: a folder, a FIFO, a device
+// or anything else that is not a regular file is refused with the reason, rather than read as an
+// empty board, waited on for ever or read without end; so is a file larger than the bound.
 #pragma once
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstddef>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <system_error>
+#include <utility>
+
+#include "platform/regular_file.h"
 
 namespace qvx::sim {
 
+// A script holds at most 1 000 000 events; a probe's record of that many blocks, each a line of raw
+// bytes with its time, stays well below this.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{256} << 20;
+
 // The file's bytes, or nothing with `why` set.
-inline std::optional<std::string> ReadTextFile(const std::string& path, std::string& why) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error) {
-    why = error.message();
+inline std::optional<std::string> ReadTextFile(const std::string& path, std::string& why,
+                                               std::size_t maxBytes = kMaxScriptBytes) {
+  FileRead file = ReadRegularFile(path, maxBytes);
+  if (file.status != FileReadStatus::Ok) {
+    why = std::move(file.why);
     return std::nullopt;
   }
-  if (std::filesystem::is_directory(status)) {
-    why = "it is a folder";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    why = "read error";
-    return std::nullopt;
-  }
-  return text.str();
+  return std::move(file.bytes);
 }
 
 }  // namespace qvx::sim

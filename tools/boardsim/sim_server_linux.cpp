@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/linux/unique_fd.h"
 #include "script_clock.h"
@@ -23,6 +24,7 @@ namespace qvx::sim {
 namespace {
 
 constexpr int kPollCapMs = 200;  // how long a poll may sleep before the stop flag is looked at again
+constexpr const char* kStagingSuffix = ".new";
 
 class SocketServer {
  public:
@@ -51,18 +53,31 @@ class SocketServer {
     // away. (Connecting to ask would itself be a host arriving.) Only a socket left behind by an
     // earlier run, whose lock went with it, is replaced.
     lock_ = UniqueFd{::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)};
-    if (!lock_.valid() || ::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!lock_.valid()) {
+      // No lock beside the path means no simulator there: the folder is missing or not ours to write.
+      std::fprintf(stderr, "qvx_boardsim: cannot listen on %s: %s\n", path_.c_str(),
+                   errno == ENOENT ? "its folder is missing" : std::strerror(errno));
+      return false;
+    }
+    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
       std::fprintf(stderr, "qvx_boardsim: another simulator listens on %s\n", path_.c_str());
       lock_.reset();
       return false;
     }
     if (S_ISSOCK(st.st_mode)) ::unlink(path_.c_str());
+    // Bound under a name of its own and renamed into place once it listens, as udev places its
+    // links: a host that sees the path appear (the server watches its folder) can connect at once.
+    // A path with no room for the longer name is bound where it is.
+    const std::string staging = path_ + kStagingSuffix;
+    const std::string& bound = staging.size() < sizeof(addr.sun_path) ? staging : path_;
+    if (struct stat left{}; ::lstat(staging.c_str(), &left) == 0 && S_ISSOCK(left.st_mode)) ::unlink(staging.c_str());
     addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+    std::memcpy(addr.sun_path, bound.c_str(), bound.size() + 1);
     UniqueFd fd{::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
-        ::listen(fd.get(), 4) != 0) {
+        ::listen(fd.get(), 4) != 0 || (&bound != &path_ && ::rename(bound.c_str(), path_.c_str()) != 0)) {
       std::fprintf(stderr, "qvx_boardsim: cannot listen on %s: %s\n", path_.c_str(), std::strerror(errno));
+      if (&bound != &path_) ::unlink(staging.c_str());
       return false;
     }
     listener_ = std::move(fd);

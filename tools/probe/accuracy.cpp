@@ -19,6 +19,7 @@
 #include "platform/documents_folder.h"
 #include "platform/message_box.h"
 #include "platform/profile_storage.h"
+#include "platform/regular_file.h"
 #include "probe_connection.h"
 #include "settings/language_text.h"
 #include "settings/profile_file.h"
@@ -137,7 +138,7 @@ std::optional<ScreenSize> LoadServerCalibration(const CalibrationFilePlace& plac
       Complain("no calibration file " + path + ": calibrate the board first (Calibrate in the server's tray menu)");
       return std::nullopt;
     case ProfileStorage::ReadStatus::Unreadable:
-      Complain("cannot read the calibration file " + path);
+      Complain("cannot read the calibration file " + path + ": " + file.why);
       return std::nullopt;
   }
 
@@ -235,6 +236,15 @@ CalibrationFilePlace ServerCalibrationFile() { return CalibrationFileInDocuments
 int RunAccuracy(const AccuracyOptions& options) {
   const CalibrationFilePlace place =
       options.calibrationFile.empty() ? ServerCalibrationFile() : CalibrationFileAt(options.calibrationFile);
+  // A file that is there but cannot be read as a file (a FIFO, a device, a folder, a huge file) is an
+  // error of the input, not a board without a calibration.
+  if (!place.path.empty()) {
+    const FileRead file = ReadRegularFile(place.path, kMaxProfileFileBytes);
+    if (file.status == FileReadStatus::Unreadable) {
+      Complain("cannot read the calibration file " + place.path + ": " + file.why);
+      return 1;
+    }
+  }
   CalibrationData calibration;
   const std::optional<ScreenSize> loaded = LoadServerCalibration(place, options.screen, calibration);
   if (!loaded) return kExitNoCalibration;

@@ -5,10 +5,13 @@
 // five targets the calibration in use puts the pointer (accuracy.h).
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,7 +72,7 @@ void PrintHelp() {
       "  --device PATH   the board's device (default: the server's DevicePath setting, else %s)\n"
       "  --npos N        the board orientation applied to the positions, 1 to 8 (default 1)\n"
       "  --count N       stop after N samples\n"
-      "  --seconds S     stop after S seconds\n"
+      "  --seconds S     stop after S seconds (at most 2592000, 30 days)\n"
       "  --record FILE   also write what the board sends as a board script, for the simulator and the replay\n"
       "  --rate          print the reports of each second and their intervals in place of the samples\n"
       "  --verbose       log the connection steps and the replies on standard error (or QVX_LOG=debug)\n"
@@ -85,8 +88,8 @@ void PrintHelp() {
       "  --calibration FILE the calibration file (default: the server's, %s)\n"
       "  --timeout S        seconds to wait for each target's touch (default %g)\n"
       "\n"
-      "Exit status: 0 done, 1 the board could not be connected or the record not written, 2 bad usage,\n"
-      "3 no calibration the server would use, 4 a target was not touched in time.\n",
+      "Exit status: 0 done, 1 the board could not be connected, the record not written or the calibration\n"
+      "file not read, 2 bad usage, 3 no calibration the server would use, 4 a target was not touched in time.\n",
       qvx::DefaultDevicePath(), serverFile.empty() ? "none here: no documents folder" : serverFile.c_str(),
       qvx::probe::kDefaultTargetTimeoutSeconds);
 }
@@ -101,8 +104,11 @@ bool ParseSeconds(std::string_view text, double& out) {
   char* end = nullptr;
   const std::string copy(text);
   out = std::strtod(copy.c_str(), &end);
-  return end != copy.c_str() && *end == '\0';
+  return end != copy.c_str() && *end == '\0' && std::isfinite(out);
 }
+
+// The longest run --seconds asks for: a month, past which the tick count's difference would wrap.
+constexpr double kMaxRunSeconds = 30.0 * 24 * 60 * 60;
 
 // WxH, each side larger than the two target insets together.
 bool ParseScreen(std::string_view text, qvx::probe::ScreenSize& out) {
@@ -162,7 +168,7 @@ Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
     if (flag == "--device") {
       o.device = std::string(value);
     } else if (flag == "--npos") {
-      if (!ParseNumber(value, 0, 255, n)) return Parsed::Bad;
+      if (!ParseNumber(value, 1, 8, n)) return Parsed::Bad;
       o.npos = static_cast<int>(n);
     } else if (flag == "--count") {
       if (!ParseNumber(value, 0, 1LL << 40, n)) return Parsed::Bad;
@@ -171,7 +177,7 @@ Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
       o.record = std::string(value);
       if (o.record.empty()) return Parsed::Bad;
     } else if (flag == "--seconds") {
-      if (!ParseSeconds(value, o.seconds) || !(o.seconds >= 0.0)) return Parsed::Bad;
+      if (!ParseSeconds(value, o.seconds) || !(o.seconds >= 0.0) || o.seconds > kMaxRunSeconds) return Parsed::Bad;
     } else if (flag == "--screen") {
       qvx::probe::ScreenSize screen;
       if (!ParseScreen(value, screen)) {
@@ -245,12 +251,15 @@ class RecordingPort final : public qvx::DevicePort {
 // The record: a board script with the board's replies as its set-up statements and each block it
 // sent as raw bytes at its time. The first block comes at kFirstBlockMs, when a server the record is
 // played to (the simulator's or the replay's) has connected and its worker reads.
+// Every write, flush and the close are checked: a record that could not be written whole (a full
+// disk, /dev/full) is a failure, not a silent success.
 class Recorder {
  public:
   static constexpr uint32_t kFirstBlockMs = 1000;
 
   bool Open(const std::string& path) {
     file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) Fail();
     return file_ != nullptr;
   }
   ~Recorder() {
@@ -260,29 +269,47 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
+  // False once a write failed; `why` then says why.
+  bool ok() const { return why_.empty(); }
+  const std::string& why() const { return why_; }
+
   void Header(const std::string& device, int32_t lenX, int32_t lenY, int32_t ad, const qvx::EdgeKeyStates& keys) {
-    std::fprintf(file_, "# Recorded by qvx_probe from %s\nextent %d %d\nad %d\nkeys %02X %02X %02X %02X\n",
-                 device.c_str(), lenX, lenY, ad, keys[0].Load(), keys[1].Load(), keys[2].Load(), keys[3].Load());
-    std::fflush(file_);
+    Check(std::fprintf(file_, "# Recorded by qvx_probe from %s\nextent %d %d\nad %d\nkeys %02X %02X %02X %02X\n",
+                       device.c_str(), lenX, lenY, ad, keys[0].Load(), keys[1].Load(), keys[2].Load(),
+                       keys[3].Load()) >= 0);
+    Check(std::fflush(file_) == 0);
   }
 
   // Written as they come, so a probe stopped by Ctrl-C leaves a whole record.
   void Blocks(const std::vector<RecordingPort::Block>& blocks) {
-    if (file_ == nullptr) return;
+    if (file_ == nullptr || !ok()) return;
     for (const RecordingPort::Block& block : blocks) {
       if (!started_) first_ = block.tick;
       started_ = true;
       const uint32_t at = kFirstBlockMs + (block.tick - first_);
-      if (at != lastAt_) std::fprintf(file_, "at %u\n", at);
+      if (at != lastAt_) Check(std::fprintf(file_, "at %u\n", at) >= 0);
       lastAt_ = at;
-      std::fprintf(file_, "raw");
-      for (const uint8_t byte : block.bytes) std::fprintf(file_, " %02X", byte);
-      std::fprintf(file_, "\n");
+      Check(std::fprintf(file_, "raw") >= 0);
+      for (const uint8_t byte : block.bytes) Check(std::fprintf(file_, " %02X", byte) >= 0);
+      Check(std::fprintf(file_, "\n") >= 0);
     }
-    if (!blocks.empty()) std::fflush(file_);
+    if (!blocks.empty()) Check(std::fflush(file_) == 0);
+  }
+
+  // The last of the data reaches the file here, or fails.
+  void Close() {
+    if (file_ == nullptr) return;
+    Check(std::fclose(file_) == 0);
+    file_ = nullptr;
   }
 
  private:
+  void Check(bool done) {
+    if (!done && ok()) Fail();
+  }
+  void Fail() { why_ = errno != 0 ? std::strerror(errno) : "write error"; }
+
+  std::string why_;
   std::FILE* file_ = nullptr;
   bool started_ = false;  // a block was written: first_ holds its tick
   uint32_t first_ = 0;
@@ -367,10 +394,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<qvx::DevicePort> systemPort = qvx::MakeSystemDevicePort();
   RecordingPort port(*systemPort, clock);
   Recorder recorder;
-  if (!options.record.empty() && !recorder.Open(options.record)) {
-    std::fprintf(stderr, "qvx_probe: cannot write %s\n", options.record.c_str());
+  const auto recordFailed = [&recorder, &options] {
+    std::fprintf(stderr, "qvx_probe: cannot write %s: %s\n", options.record.c_str(), recorder.why().c_str());
     return 1;
-  }
+  };
+  if (!options.record.empty() && !recorder.Open(options.record)) return recordFailed();
   qvx::BoardLink link(port, options.device);
   qvx::CalibrationData calibration;
   calibration.NPos = static_cast<uint8_t>(options.npos);
@@ -388,6 +416,7 @@ int main(int argc, char** argv) {
   qvx::probe::PrintConnected(calibration, edgeKeys);
   if (!options.record.empty()) {
     recorder.Header(options.device, calibration.LenX, calibration.LenY, calibration.AD, edgeKeys);
+    if (!recorder.ok()) return recordFailed();
     port.StartRecording();
   }
 
@@ -408,8 +437,11 @@ int main(int argc, char** argv) {
       ++printed;
     }
     recorder.Blocks(port.TakeBlocks());
+    if (!recorder.ok()) return recordFailed();
     if (options.rate) rate.Tick(now);
     if (status == 0) clock.Sleep(1);  // a closed device fails at once; do not spin on it
   }
+  recorder.Close();
+  if (!recorder.ok()) return recordFailed();
   return 0;
 }

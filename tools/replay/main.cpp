@@ -13,6 +13,8 @@
 #include "qvx_version.h"
 #include "replay.h"
 #include "script_file.h"
+#include "platform/profile_storage.h"
+#include "platform/regular_file.h"
 #include "platform/settings_source.h"
 
 namespace qvx::replay {
@@ -20,8 +22,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--monitors LAYOUT] [--tick0 N]\n"
-    "                  [--tail MS]"
-    " [--program-dir DIR] [--user-lang ID] [--tips] [--autorun present|refused] SCRIPT\n";
+    "                  [--tail MS] [--program-dir DIR] [--user-lang ID] [--tips] [--animation]\n"
+    "                  [--autorun present|refused] SCRIPT\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "%sqvx_replay: %s\n", kUsage, why.c_str());
@@ -44,6 +46,7 @@ void PrintHelp() {
       "  --program-dir DIR      a folder standing for the program's: its *.lng files\n"
       "  --user-lang ID         the user's default language identifier (default 1033)\n"
       "  --tips                 also print the tray tip\n"
+      "  --animation            also print the hold indicator's animation starting and stopping\n"
       "  --autorun present      the Run value is there at start\n"
       "  --autorun refused      writes of the Run value are refused\n"
       "  --help                 print this help and exit\n"
@@ -111,6 +114,8 @@ Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
     if (arg == "--version") return Parsed::Version;
     if (arg == "--tips") {
       o.tips = true;
+    } else if (arg == "--animation") {
+      o.animation = true;
     } else if (TakesValue(arg)) {
       if (i + 1 >= argc) {
         why = std::string(arg) + " needs a value";
@@ -165,11 +170,20 @@ int Main(int argc, char** argv) {
   }
   std::unique_ptr<SettingsSource> file;
   if (!options.settingsFile.empty()) {
-    if (!sim::ReadTextFile(options.settingsFile, why)) {
+    if (!sim::ReadTextFile(options.settingsFile, why, kMaxProfileFileBytes)) {
       std::fprintf(stderr, "qvx_replay: cannot read settings %s: %s\n", options.settingsFile.c_str(), why.c_str());
       return 1;
     }
-    file = MakeSettingsSourceFromFile(options.settingsFile);
+    file = MakeSettingsSourceFromFile(SystemProfileStorage(), options.settingsFile);
+  }
+  // The calibration file may be missing (the run then makes it), but not be something else.
+  if (!options.calibrationFile.empty()) {
+    const FileRead cfg = ReadRegularFile(options.calibrationFile, kMaxProfileFileBytes);
+    if (cfg.status == FileReadStatus::Unreadable) {
+      std::fprintf(stderr, "qvx_replay: cannot read the calibration file %s: %s\n", options.calibrationFile.c_str(),
+                   cfg.why.c_str());
+      return 1;
+    }
   }
   MemorySettingsSource source(file.get());
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);

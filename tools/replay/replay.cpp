@@ -71,7 +71,7 @@ class ReplayProcess final : public ProcessPort {
  public:
   ReplayProcess(EffectLog& log, uint16_t userLanguage) : log_(log), userLanguage_(userLanguage) {}
   void RaisePriority() override {}
-  bool ClaimSingleInstance() override { return true; }
+  InstanceClaim ClaimSingleInstance() override { return {}; }
   uint16_t UserDefaultLanguageId() override { return userLanguage_; }
   [[noreturn]] void ExitNow(int status) override {
     log_.Exit(status);
@@ -103,6 +103,7 @@ class Replay final : public LoggingShell, public EffectObserver {
         autoRun_(effectLog_, options.autoRunRegistered, options.autoRunRefused),
         process_(effectLog_, options.userLanguage),
         folder_(options.programDir),
+        runner_([this](const std::function<void()>& work) { scheduler_.RunBusy(work); }),
         calibrationFile_(CalibrationFileAt(options.calibrationFile)),
         application_(ApplicationPorts{SystemProfileStorage(), calibrationFile_, folder_, process_, kPathRules}),
         core_(ServerPorts{clock_, port_, input_, source_, SystemProfileStorage(), calibrationFile_, *this, desktop_,
@@ -111,10 +112,11 @@ class Replay final : public LoggingShell, public EffectObserver {
                           kPathRules, this}) {
     clock_.SetListener(&scheduler_);
     if (!options.monitors.empty()) desktop_.SetMonitors(MonitorsOf(options.monitors));
+    LogAnimation(options.animation);
   }
 
   int Run() {
-    if (!application_.InitInstance()) return 0;
+    if (application_.InitInstance().result != InstanceClaim::Result::Claimed) return 0;
     ApplyInitialSettings();
     ScheduleScript();
     scheduler_.Schedule(endTime_ + options_.tailMs, [this] {
@@ -269,6 +271,8 @@ class Replay final : public LoggingShell, public EffectObserver {
       case sim::UiKind::Tray: core_.OnTrayNotify(kTrayIconId, ui.trayMessage); break;
       case sim::UiKind::Drawing: desktop_.SetDrawing(DrawingOf(ui.drawing)); break;
       case sim::UiKind::Cursor: desktop_.SetCursor(ui.x, ui.y); break;
+      case sim::UiKind::Arrival: core_.OnDeviceArrival(); break;
+      case sim::UiKind::Resume: core_.OnResume(); break;
     }
   }
 

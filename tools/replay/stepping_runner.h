@@ -3,6 +3,8 @@
 // worker waits in a read or a sleep) completes once the loop has stepped the worker to its end.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/worker_runner.h"
@@ -11,6 +13,12 @@ namespace qvx::replay {
 
 class SteppingRunner final : public WorkerRunner {
  public:
+  using UiWork = std::function<void(const std::function<void()>&)>;
+
+  // A join completed by the loop runs its callback through `onUiThread`, as the UI thread's work
+  // (a connection attempt that follows it keeps the UI thread busy while it sleeps).
+  explicit SteppingRunner(UiWork onUiThread = {}) : onUiThread_(std::move(onUiThread)) {}
+
   void Start(PenWorker& worker) override {
     worker_ = &worker;
     running_ = true;
@@ -42,7 +50,13 @@ class SteppingRunner final : public WorkerRunner {
     if (!running_) {
       std::vector<Joined> joined;
       joined.swap(pending_);
-      for (const Joined& j : joined) j(true);
+      for (const Joined& j : joined) {
+        if (onUiThread_) {
+          onUiThread_([&j] { j(true); });
+        } else {
+          j(true);
+        }
+      }
     }
   }
 
@@ -52,6 +66,7 @@ class SteppingRunner final : public WorkerRunner {
   bool started_ = false;
   bool inStep_ = false;
   std::vector<Joined> pending_;
+  UiWork onUiThread_;
 };
 
 }  // namespace qvx::replay

@@ -4,10 +4,11 @@
 // shell sources the file. Without one, ~/Documents. Without a home folder there is none.
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "platform/documents_folder.h"
+#include "platform/regular_file.h"
 
 namespace qvx {
 namespace {
@@ -70,7 +71,8 @@ std::optional<std::string> DocumentsFolder() {
   if (config.empty()) config = home + "/.config";
 
   std::optional<std::string> folder;
-  std::ifstream userDirs(config + "/user-dirs.dirs");
+  // Read as the profile files are: a FIFO or a device of that name is no file of folders.
+  std::istringstream userDirs(ReadRegularFile(config + "/user-dirs.dirs", kMaxProfileFileBytes).bytes);
   std::string line;
   while (std::getline(userDirs, line)) {
     if (std::optional<std::string> named = DocumentsFolderOfLine(line, home)) folder = std::move(named);

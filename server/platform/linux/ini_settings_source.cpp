@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/profile_storage.h"
 #include "platform/settings_source.h"
 
 namespace qvx {
@@ -55,8 +56,9 @@ std::string LocateSettingsFile(std::string_view fileName) {
 }
 
 std::unique_ptr<SettingsSource> MakeSystemSettingsSource() {
-  return MakeProfileSettingsSource(
-      [](std::string_view keyName) { return LocateSettingsFile(std::string(keyName) + ".ini"); });
+  return MakeProfileSettingsSource(SystemProfileStorage(), [](std::string_view keyName) {
+    return LocateSettingsFile(std::string(keyName) + ".ini");
+  });
 }
 
 }  // namespace qvx

@@ -1,6 +1,7 @@
 // The process on Linux. The single instance is a lock held with flock on a file in the user's
 // private runtime folder (runtime_folder.h); the kernel drops the lock when the process ends,
-// however it ends. The file holds the holder's process id, so that the settings program can ask the
+// however it ends. Without such a folder, or a lock that can be taken, no copy runs: one that ran
+// unlocked could not see a second. The file holds the holder's process id, so that the settings program can ask the
 // running server to read its settings again.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -20,6 +23,17 @@
 namespace qvx {
 namespace {
 
+// The process id the holder of the lock wrote into it; nothing while it has not yet written it.
+std::optional<long> HolderOf(int fd) {
+  char text[32] = {};
+  const ssize_t n = ::pread(fd, text, sizeof(text) - 1, 0);
+  if (n <= 0) return std::nullopt;
+  long pid = 0;
+  const auto [end, error] = std::from_chars(text, text + n, pid);
+  if (error != std::errc() || end == text || pid <= 0) return std::nullopt;
+  return pid;
+}
+
 class LinuxProcess final : public ProcessPort {
  public:
   void RaisePriority() override {
@@ -29,19 +43,32 @@ class LinuxProcess final : public ProcessPort {
     }
   }
 
-  bool ClaimSingleInstance() override {
-    const std::optional<std::string> path = SingleInstanceLockPath();
-    if (!path) return true;  // no private place: run as the only copy
+  InstanceClaim ClaimSingleInstance() override {
+    std::string why;
+    const std::optional<std::string> path = SingleInstanceLockPath(&why);
+    if (!path) {
+      return {InstanceClaim::Result::Refused, "no private folder for the single-instance lock (" + why +
+                                                  "): set XDG_RUNTIME_DIR to a folder of your own"};
+    }
     UniqueFd fd(::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.valid()) return true;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    if (!fd.valid()) {
+      return {InstanceClaim::Result::Refused, "cannot open the lock " + *path + ": " + std::strerror(errno)};
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) {
+        return {InstanceClaim::Result::Refused, "cannot lock " + *path + ": " + std::strerror(errno)};
+      }
+      const std::optional<long> holder = HolderOf(fd.get());
+      return {InstanceClaim::Result::AnotherCopyRuns,
+              holder ? "another copy runs (pid " + std::to_string(*holder) + ")" : "another copy runs"};
+    }
     // Only the holder writes the file, so a copy that finds the lock taken never touches the id.
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd.get(), 0) == 0) {
       [[maybe_unused]] const ssize_t written = ::pwrite(fd.get(), pid.data(), pid.size(), 0);
     }
     lock_ = std::move(fd);  // held for the life of the process
-    return true;
+    return {InstanceClaim::Result::Claimed, {}};
   }
 
   uint16_t UserDefaultLanguageId() override { return qvx::UserDefaultLanguageId(); }

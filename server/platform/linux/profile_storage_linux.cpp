@@ -1,9 +1,12 @@
 // Profile files on Linux. A file is replaced by writing a temporary file beside it, flushing it to
 // disk and renaming it over the old one, so a crash or a full disk leaves the old file or the new one,
-// never a part of either. The new file keeps the old one's permissions, a file the user may not write
-// is left alone, and a symbolic link is followed, so a file the user keeps elsewhere stays there. A
-// process killed between its temporary file and the rename leaves that file behind: the next save
-// removes such leftovers of ours (the file's name, ".tmp-", the pid of a process that is gone).
+// never a part of either. The new file keeps the old one's permissions, and a file the user may not
+// write is left alone. A save never follows a symbolic link: where the folder is shared, another user
+// could point the file at any file of this user, and a save would rewrite that. So the file is
+// replaced only when it is a regular file of this user, the temporary file is made new (O_EXCL with
+// O_NOFOLLOW), and the rename replaces the name itself, never what a link there points to. A process
+// killed between its temporary file and the rename leaves that file behind: the start-up and the
+// next save remove such leftovers of ours (the file's name, ".tmp-", the pid of a process that is gone).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,14 +16,16 @@
 #include <cerrno>
 #include <cstring>
 #include <charconv>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/linux/unique_fd.h"
 #include "platform/profile_storage.h"
+#include "platform/regular_file.h"
 
 namespace qvx {
 namespace {
@@ -35,15 +40,31 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The file a path names, through any symbolic links; the path itself when it names no link.
-std::string ResolvedTarget(const std::string& path) {
+// Why the file at `path` is not to be replaced; empty when it may be (or when there is none yet).
+// In the words the Windows storage uses too, so a message reads the same on both.
+std::string PlainReason(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "its folder does not exist";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EROFS: return "the disk is read-only";
+    default: return std::strerror(error);
+  }
+}
+
+std::string RefusalToReplace(const std::string& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return {};  // a dangling link: no file to replace
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::string() : PlainReason(errno);
+  if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  if (info.st_uid != ::geteuid()) return "it belongs to another user";
+  // A file we could not write in place is not replaced either: the rename would not ask.
+  if (::access(path.c_str(), W_OK) != 0) return PlainReason(errno);
+  return {};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -78,7 +99,7 @@ std::optional<pid_t> TemporaryOwner(std::string_view entry, std::string_view pre
 
 // Removes the temporary files of `target` that a process killed mid-save left: regular files of this
 // user whose writer is gone, or is this process (whose saves are done: they run one at a time).
-void RemoveStaleTemporaries(const std::string& target) {
+void RemoveStaleTemporariesOf(const std::string& target) {
   const std::string folder = FolderOf(target);
   const std::string prefix = BaseNameOf(target) + ".tmp-";
   const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
@@ -98,48 +119,35 @@ void RemoveStaleTemporaries(const std::string& target) {
 
 class LinuxProfileStorage final : public ProfileStorage {
  protected:
-  FileText ReadBytes(const std::string& path) override {
-    UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (!fd.valid()) {
-      return {errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable, {}};
-    }
-    FileText file{ReadStatus::Ok, {}};
-    char chunk[4096];
-    for (;;) {
-      const ssize_t n = ::read(fd.get(), chunk, sizeof(chunk));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return {ReadStatus::Unreadable, {}};  // a folder of that name, or a failing disk
-      if (n == 0) return file;
-      file.bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
+  FileText ReadBytes(const std::string& path) override { return ReadRegularFile(path, kMaxProfileFileBytes); }
 
-  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
-    const std::string target = ResolvedTarget(path);
-    if (target.empty()) return Failed("a link to a file that does not exist");
-    // A file we could not write in place is not replaced either: the rename would not ask.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return FailedWith(errno);
-    RemoveStaleTemporaries(target);
+  Outcome ReplaceBytes(const std::string& path, std::string_view bytes) override {
+    if (std::string why = RefusalToReplace(path); !why.empty()) return {false, std::move(why)};
+    RemoveStaleTemporaries(path);
     // Unique within the process by the counter (calls come one at a time, under the storage's lock)
-    // and between processes by the pid; O_EXCL refuses anything already there.
+    // and between processes by the pid; O_EXCL refuses anything already there, a link included.
     const std::string temporary =
-        target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(nextTemporary_++);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return FailedWith(errno);
+        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(nextTemporary_++);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return {false, "cannot make a temporary file beside it: " + PlainReason(errno)};
     struct stat old {};
-    const bool written = (::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+    const bool written = (::lstat(path.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) &&
                          WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeError = errno;
     const bool closed = ::close(fd) == 0;  // a late write error shows here
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-      const int error = errno;
+    const int closeError = errno;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+      const int error = !written ? writeError : !closed ? closeError : errno;
       ::unlink(temporary.c_str());
-      return FailedWith(error);
+      return {false, PlainReason(error)};
     }
     // The rename itself reaches the disk with the folder.
-    UniqueFd folder{::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    UniqueFd folder{::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folder.valid()) ::fsync(folder.get());
-    return true;
+    return {true, {}};
   }
+
+  void RemoveStaleTemporaries(const std::string& path) override { RemoveStaleTemporariesOf(path); }
 
   bool Exists(const std::string& path) override {
     struct stat info {};
@@ -150,24 +158,6 @@ class LinuxProfileStorage final : public ProfileStorage {
   void MakeFolder(const std::string& folder) override { ::mkdir(folder.c_str(), 0700); }
 
  private:
-  bool Failed(const char* why) {
-    SetFailure(why);
-    return false;
-  }
-  // In the words the Windows storage uses too, so a message reads the same on both.
-  bool FailedWith(int error) {
-    switch (error) {
-      case ENOENT:
-      case ENOTDIR: return Failed("its folder does not exist");
-      case EACCES:
-      case EPERM: return Failed("permission denied");
-      case ENOSPC:
-      case EDQUOT: return Failed("the disk is full");
-      case EROFS: return Failed("the disk is read-only");
-      default: return Failed(std::strerror(error));
-    }
-  }
-
   unsigned nextTemporary_ = 0;
 };
 

@@ -1,15 +1,52 @@
 #include "platform/linux/xtest_input.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
+#include "common/debug_log.h"
 #include "platform/linux/key_table.h"
 
 namespace qvx {
 namespace {
+
+// The X server's own device behind every XTest event, whoever sent it.
+constexpr const char* kXTestPointerName = "Virtual core XTEST pointer";
+
+// A button pressed through XTest stays down when its sender dies (killed, crashed) before the
+// release: later motion would drag. At start, every button the XTest device itself holds is let go
+// (XInput 2 shows each device's own buttons); a button of a real device, which a user holds, is not.
+void ReleaseButtonsHeldThroughXTest(::Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return;
+  int major = 2, minor = 0;
+  if (XIQueryVersion(display, &major, &minor) != Success) return;
+  int count = 0;
+  XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+  if (devices == nullptr) return;
+  for (int d = 0; d < count; ++d) {
+    const XIDeviceInfo& device = devices[d];
+    if (device.use != XISlavePointer || device.name == nullptr || std::strcmp(device.name, kXTestPointerName) != 0) {
+      continue;
+    }
+    for (int c = 0; c < device.num_classes; ++c) {
+      if (device.classes[c]->type != XIButtonClass) continue;
+      const auto* buttons = reinterpret_cast<const XIButtonClassInfo*>(device.classes[c]);
+      const int bits = buttons->state.mask_len * 8;
+      for (int button = 1; button <= buttons->num_buttons && button < bits; ++button) {
+        if (!XIMaskIsSet(buttons->state.mask, button)) continue;
+        QVX_DEBUG_LOG("xtest: button %d was left down: released", button);
+        XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
+      }
+    }
+  }
+  XIFreeDeviceInfo(devices);
+  XSync(display, False);
+}
 
 class XTestInput final : public InputPort {
  public:
@@ -75,6 +112,7 @@ std::unique_ptr<InputPort> OpenXTestInput(std::string& error) {
     error = "the X display has no XTEST";
     return nullptr;
   }
+  ReleaseButtonsHeldThroughXTest(display);
   return std::make_unique<XTestInput>(display);
 }
 

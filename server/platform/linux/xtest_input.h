@@ -10,7 +10,8 @@
 
 namespace qvx {
 
-// Null, with the reason in `error`, when the display cannot be opened or has no XTEST.
+// Null, with the reason in `error`, when the display cannot be opened or has no XTEST. A button that
+// the XTest device holds (a sender died before its release) is released first.
 std::unique_ptr<InputPort> OpenXTestInput(std::string& error);
 
 // Absolute 0..65535 to a pixel of a `pixels`-wide axis: floor(d * pixels / 65536), as Windows maps it.

@@ -19,12 +19,14 @@ class Win32Process final : public ProcessPort {
  public:
   void RaisePriority() override { ::SetPriorityClass(::GetCurrentProcess(), HIGH_PRIORITY_CLASS); }
 
-  bool ClaimSingleInstance() override {
-    // Not owned, and never closed: the system releases it with the process.
+  InstanceClaim ClaimSingleInstance() override {
+    // Not owned, and never closed: the system releases it with the process. A mutex that cannot be
+    // made for another reason lets the program run, as the only copy it can know of.
     HANDLE mutex = ::CreateMutexA(nullptr, FALSE, kInstanceMutexName);
     const bool exists = ::GetLastError() == ERROR_ALREADY_EXISTS;
     if (mutex != nullptr && exists) ::CloseHandle(mutex);
-    return !exists;
+    if (exists) return {InstanceClaim::Result::AnotherCopyRuns, "another copy runs"};
+    return {InstanceClaim::Result::Claimed, {}};
   }
 
   uint16_t UserDefaultLanguageId() override { return qvx::UserDefaultLanguageId(); }

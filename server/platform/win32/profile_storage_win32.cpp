@@ -9,7 +9,7 @@
 // then ReplaceFileA (which copes with a file held open for reading and writing) is tried; the file is
 // never rewritten in place, where a crash or a power cut would truncate it. A save that cannot
 // replace the file fails, the old file stays and the temporary file is removed. A read-only file is
-// never written.
+// never written, and neither is a link or a folder of that name: the move would replace the link.
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/profile_storage.h"
+#include "platform/regular_file.h"
 #include "platform/win32/unique_handle.h"
 
 namespace qvx {
@@ -136,7 +137,7 @@ bool OwnedByThisUser(const std::string& path, const std::vector<std::vector<BYTE
 
 // Removes the temporary files of `path` that a process killed mid-save left: plain files (no folder,
 // no link) of this user whose writer no longer runs.
-void RemoveStaleTemporaries(const std::string& path) {
+void RemoveStaleTemporariesOf(const std::string& path) {
   const std::size_t nameStart = NameStart(path);
   const std::string folder = path.substr(0, nameStart);  // with its separator, or "" for the current one
   const std::string prefix = path.substr(nameStart) + std::string(kTemporaryInfix);
@@ -190,46 +191,31 @@ std::string FailureText(DWORD error) {
 
 class Win32ProfileStorage final : public ProfileStorage {
  protected:
-  FileText ReadBytes(const std::string& path) override {
-    win32::UniqueHandle file{::CreateFileA(path.c_str(), GENERIC_READ,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file.valid()) {
-      const DWORD error = ::GetLastError();
-      const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-      return {missing ? ReadStatus::Missing : ReadStatus::Unreadable, {}};
-    }
-    FileText text{ReadStatus::Ok, {}};
-    char chunk[4096];
-    for (;;) {
-      DWORD n = 0;
-      if (!::ReadFile(file.get(), chunk, sizeof(chunk), &n, nullptr)) return {ReadStatus::Unreadable, {}};
-      if (n == 0) return text;
-      text.bytes.append(chunk, n);
-    }
-  }
+  FileText ReadBytes(const std::string& path) override { return ReadRegularFile(path, kMaxProfileFileBytes); }
 
-  bool ReplaceBytes(const std::string& path, std::string_view bytes) override {
-    if (path.empty()) return false;
+  Outcome ReplaceBytes(const std::string& path, std::string_view bytes) override {
+    if (path.empty()) return {false, "no path"};
     // A read-only file is not to be written, whichever way; a move over it would not ask.
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      SetFailure("the file is read-only");
-      return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {false, "it is a folder"};
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return {false, "it is a link"};
+      if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return {false, "it is read-only"};
     }
-    RemoveStaleTemporaries(path);
+    RemoveStaleTemporariesOf(path);
     // Unique within the process by the counter (calls come one at a time, under the storage's lock)
     // and between processes by the id.
     const Temporary temporary = TemporaryBeside(path, nextTemporary_++);
     if (WriteWholeFile(temporary.path, bytes, temporary.ownName ? CREATE_NEW : CREATE_ALWAYS) &&
         MoveOver(temporary.path, path)) {
-      return true;
+      return {true, {}};
     }
     const DWORD error = ::GetLastError();
     ::DeleteFileA(temporary.path.c_str());
-    SetFailure(FailureText(error));
-    return false;
+    return {false, FailureText(error)};
   }
+
+  void RemoveStaleTemporaries(const std::string& path) override { RemoveStaleTemporariesOf(path); }
 
   bool Exists(const std::string& path) override {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -29,6 +28,7 @@
 #include "platform/process_port.h"
 #include "platform/profile_storage.h"
 #include "platform/program_folder.h"
+#include "platform/regular_file.h"
 #include "platform/settings_source.h"
 #include "shell/linux/printing_server.h"
 #include "shell/linux/server_options.h"
@@ -117,12 +117,13 @@ int ServerMain(int argc, char** argv) {
   // A file named on the command line is meant to be used: one that cannot be read is an error, not
   // a silent start on the defaults (only the default search path may lack the file).
   if (!settingsFile.empty()) {
-    std::ifstream probe(settingsFile, std::ios::binary);
-    std::error_code error;
-    if (!probe || std::filesystem::is_directory(settingsFile, error)) {
-      std::fprintf(stderr, "qvx_server: cannot read the settings file %s\n", settingsFile.c_str());
+    const FileRead probe = ReadRegularFile(settingsFile, kMaxProfileFileBytes);
+    if (probe.status != FileReadStatus::Ok) {
+      std::fprintf(stderr, "qvx_server: cannot read the settings file %s: %s\n", settingsFile.c_str(),
+                   probe.why.c_str());
       return 2;
     }
+    std::error_code error;
     // The settings window that the Setting command starts takes no arguments: it edits this file too.
     const std::filesystem::path absolute = std::filesystem::absolute(settingsFile, error);
     ::setenv(kSettingsFileVariable, (error ? settingsFile : absolute.string()).c_str(), 1);
@@ -155,12 +156,22 @@ int ServerMain(int argc, char** argv) {
   const CalibrationFilePlace calibrationFile = CalibrationFileInDocuments(DocumentsFolder(), rules);
   ServerApplication application(
       ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), SystemProcess(), rules});
-  if (!application.InitInstance()) return 0;  // another copy runs
+  const InstanceClaim claim = application.InitInstance();
+  switch (claim.result) {
+    case InstanceClaim::Result::Claimed: break;
+    case InstanceClaim::Result::AnotherCopyRuns:
+      std::fprintf(stderr, "qvx_server: %s\n", claim.why.c_str());
+      return 0;
+    case InstanceClaim::Result::Refused:
+      std::fprintf(stderr, "qvx_server: %s\n", claim.why.c_str());
+      return 1;
+  }
 
   std::unique_ptr<InputPort> inputPort = OpenInput(options.input, log);
   if (!inputPort) return 1;
-  std::unique_ptr<SettingsSource> settings =
-      settingsFile.empty() ? MakeSystemSettingsSource() : MakeSettingsSourceFromFile(settingsFile);
+  std::unique_ptr<SettingsSource> settings = settingsFile.empty()
+                                                 ? MakeSystemSettingsSource()
+                                                 : MakeSettingsSourceFromFile(SystemProfileStorage(), settingsFile);
   std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
   const ServerParts parts{clock, *device, *inputPort, *settings, application.language(), calibrationFile, rules};
 #if QVX_HAVE_QT

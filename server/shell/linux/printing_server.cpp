@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "app/logging_shell.h"
 #include "app/worker_runner.h"
+#include "platform/linux/device_arrival_watch.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/thread_priority.h"
 
@@ -36,12 +38,14 @@ class LoopWait {
     [[maybe_unused]] const ssize_t n = ::write(event_.get(), &one, sizeof(one));  // full: a wake-up is pending
   }
 
-  void Wait(uint32_t timeoutMs) {
+  // `watchFd` (the device path's watch, or -1) also ends the wait when it becomes readable.
+  void Wait(uint32_t timeoutMs, int watchFd) {
     if (!event_.valid()) timeoutMs = std::min(timeoutMs, kFallbackLoopMs);
-    pollfd p{event_.get(), POLLIN, 0};
+    // A descriptor of -1 is skipped by ppoll.
+    pollfd p[2] = {{event_.get(), POLLIN, 0}, {watchFd, POLLIN, 0}};
     timespec limit{static_cast<time_t>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000000L};
-    ::ppoll(&p, event_.valid() ? 1 : 0, timeoutMs == LoopLoggingShell::kNothingDue ? nullptr : &limit, &waitMask_);
-    if ((p.revents & POLLIN) != 0) {
+    ::ppoll(p, 2, timeoutMs == LoopLoggingShell::kNothingDue ? nullptr : &limit, &waitMask_);
+    if ((p[0].revents & POLLIN) != 0) {
       uint64_t count = 0;
       [[maybe_unused]] const ssize_t n = ::read(event_.get(), &count, sizeof(count));
     }
@@ -52,11 +56,26 @@ class LoopWait {
   sigset_t waitMask_;
 };
 
+// The printing shell, which also sees the board's device path created.
+class WatchingLoggingShell final : public LoopLoggingShell {
+ public:
+  using LoopLoggingShell::LoopLoggingShell;
+  void WatchDevicePath(const std::string& path) override { watch_.Watch(path); }
+  // [UI] Passes an arrival the watch has seen on to the core.
+  void DeliverArrivals(ServerCore& core) {
+    if (watch_.TakeArrivals()) core.OnDeviceArrival();
+  }
+  int watchFd() const { return watch_.fd(); }
+
+ private:
+  DeviceArrivalWatch watch_;
+};
+
 }  // namespace
 
 int RunPrintingServer(const ServerParts& parts, EffectLog& log, SignalBridge& signalBridge) {
   LoopWait loopWait;
-  LoopLoggingShell shell(log, parts.clock, false);
+  WatchingLoggingShell shell(log, parts.clock, false);
   shell.WakeWith([&loopWait] { loopWait.Wake(); });
   LoggingDesktop desktop(log, kScreenWidth, kScreenHeight);
   LoggingAutoRun autoRun(log, false, false);
@@ -68,7 +87,8 @@ int RunPrintingServer(const ServerParts& parts, EffectLog& log, SignalBridge& si
   while (!shell.ended()) {
     signalBridge.DeliverFlags(core);
     shell.RunDue(core);
-    if (!shell.ended()) loopWait.Wait(shell.MsUntilDue());
+    if (!shell.ended()) shell.DeliverArrivals(core);
+    if (!shell.ended()) loopWait.Wait(shell.MsUntilDue(), shell.watchFd());
   }
   return 0;
 }

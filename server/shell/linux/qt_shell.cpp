@@ -25,11 +25,15 @@
 #include "picture/picture_ex.h"
 #include "picture/std_threads.h"
 #include "platform/linux/autorun_xdg.h"
+#include "platform/linux/device_arrival_watch.h"
 #include "platform/linux/spawn_program.h"
 #include "platform/linux/x11_desktop.h"
 #include "platform/thread_priority.h"
 #include "common/resource_ids.h"
 #include "shell/linux/qt_picture.h"
+#if QVX_HAVE_QT_DBUS
+#include "shell/linux/qt_resume_watch.h"
+#endif
 #include "shell/linux/qt_widgets.h"
 
 namespace qvx {
@@ -123,7 +127,7 @@ class QtShell final : public ShellPort {
       : picturePlatform_([this] {
           // A hidden indicator takes its frame when it is shown.
           Post([this] {
-            if (indicator_.isVisible()) ShowFrame();
+            if (indicatorWanted_) ShowIndicatorFrame();
           });
         }),
         picture_(picturePlatform_, threads_),
@@ -144,6 +148,14 @@ class QtShell final : public ShellPort {
     });
   }
   ~QtShell() override { picture_.OnDestroy(); }
+  // The device path's watch wakes the event loop; the core decides whether to connect.
+  void WatchArrivals() {
+    if (arrivalWatch_.fd() < 0) return;
+    arrivalNotifier_ = std::make_unique<QSocketNotifier>(arrivalWatch_.fd(), QSocketNotifier::Read);
+    QObject::connect(arrivalNotifier_.get(), &QSocketNotifier::activated, &context_, [this] {
+      if (arrivalWatch_.TakeArrivals()) core_->OnDeviceArrival();
+    });
+  }
   QtShell(const QtShell&) = delete;
   QtShell& operator=(const QtShell&) = delete;
 
@@ -203,18 +215,18 @@ class QtShell final : public ShellPort {
     Post([this] {
       if (calibration_.isVisible()) calibration_.releaseKeyboard();
       calibration_.hide();
-      indicator_.hide();
+      HideIndicator();
     });
   }
   void ShowHoldIndicator(int32_t x, int32_t y) override {
     indicator_.PlaceAt(x, y);
-    ShowFrame();
-    indicator_.show();
-    indicator_.raise();
+    indicatorWanted_ = true;
+    ShowIndicatorFrame();
+    if (indicator_.isVisible()) indicator_.raise();
   }
-  void HideHoldIndicator() override { indicator_.hide(); }
+  void HideHoldIndicator() override { HideIndicator(); }
   void ShowCalibrationScreen(const Monitor& monitor) override {
-    indicator_.hide();
+    HideIndicator();
     // Without a window manager a full-screen request keeps the default size: the geometry comes first.
     calibration_.setGeometry(LogicalRect(monitor));
     calibration_.show();
@@ -223,15 +235,19 @@ class QtShell final : public ShellPort {
     calibration_.grabKeyboard();
     calibration_.update();
   }
-  bool StartHoldIndicatorAnimation() override {
+  bool LoadHoldIndicatorAnimation() override {
     if (!picture_.LoadResourcePicture(picture::ResourceName::Id(resources::kHoldIndicatorGif),
                                       resources::kGifResourceType)) {
       return false;
     }
     picture_.SetBackgroundColor(HoldIndicatorWindow::kColourKey);
-    picture_.Play();
     return true;
   }
+  void PlayHoldIndicatorAnimation() override {
+    picture_.Rewind();
+    picture_.Play();
+  }
+  void StopHoldIndicatorAnimation() override { picture_.StopAnimation(); }
 
   void ShowScreenNotice(const UiText& text, const Monitor& monitor) override {
     notice_.ShowText(ToQString(text), monitor);
@@ -256,11 +272,13 @@ class QtShell final : public ShellPort {
     ClosePopupMenu();
     for (QTimer& t : timers_) t.stop();
     calibration_.hide();
-    indicator_.hide();
+    HideIndicator();
     notice_.hide();
     picture_.StopAnimation();
     QCoreApplication::exit(0);
   }
+
+  void WatchDevicePath(const std::string& path) override { arrivalWatch_.Watch(path); }
 
  private:
   // Runs `f` on the UI thread once it is free; safe from any thread, and never waits.
@@ -269,9 +287,15 @@ class QtShell final : public ShellPort {
     QMetaObject::invokeMethod(&context_, std::move(f), Qt::QueuedConnection);
   }
 
+  // A state set again as it is (each connection sets it twice) changes nothing on the screen, and
+  // would only redraw the docked icon.
   void SetTray(TrayIcon icon, const QString& tip) {
+    if (trayShown_ && icon == trayIcon_ && tip == trayTip_) return;
     tray_.setIcon(QIcon(icon == TrayIcon::Connected ? ":/qvx/tray_connected.ico" : ":/qvx/tray_disconnected.ico"));
     tray_.setToolTip(tip);
+    trayShown_ = true;
+    trayIcon_ = icon;
+    trayTip_ = tip;
   }
 
   void Paint() {
@@ -283,11 +307,24 @@ class QtShell final : public ShellPort {
     core_->OnPaint(canvas);
   }
 
-  void ShowFrame() {
-    picture_.Paint([this](const picture::Surface& surface) {
+  // The indicator with the picture's frame; until a frame with something to show has been drawn
+  // (the animation starts on a clear picture), it stays unmapped rather than show an empty square.
+  void ShowIndicatorFrame() {
+    bool drawn = false;
+    picture_.Paint([this, &drawn](const picture::Surface& surface) {
       const auto* qtSurface = dynamic_cast<const QtSurface*>(&surface);
-      if (qtSurface != nullptr) indicator_.SetFrame(qtSurface->image().copy(0, 0, picture_.Width(), picture_.Height()));
+      if (qtSurface != nullptr) {
+        drawn = indicator_.SetFrame(qtSurface->image().copy(0, 0, picture_.Width(), picture_.Height()));
+      }
     });
+    if (drawn && !indicator_.isVisible()) {
+      indicator_.show();
+      indicator_.raise();
+    }
+  }
+  void HideIndicator() {
+    indicatorWanted_ = false;
+    indicator_.hide();
   }
 
   // Outside a calibration the core draws nothing on the canvas.
@@ -303,14 +340,20 @@ class QtShell final : public ShellPort {
   std::array<QTimer, kDialogTimers.size()> timers_;
   QTimer displayChange_;
   QSystemTrayIcon tray_;
+  bool trayShown_ = false;  // trayIcon_ and trayTip_ are what the icon shows
+  TrayIcon trayIcon_ = TrayIcon::Disconnected;
+  QString trayTip_;
   QPointer<QMenu> menu_;
   HoldIndicatorWindow indicator_;
+  bool indicatorWanted_ = false;  // shown by the core, though maybe not yet mapped
   NoticeWindow notice_;
   picture::StdThreadPlatform threads_;
   QtPicturePlatform picturePlatform_;
   picture::CPictureEx picture_;
   CalibrationWindow calibration_;
   QWidget messageWindow_;  // never shown
+  DeviceArrivalWatch arrivalWatch_;
+  std::unique_ptr<QSocketNotifier> arrivalNotifier_;
 };
 
 }  // namespace
@@ -334,6 +377,11 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
   ServerCore core(ComposeServerPorts(parts, shell, *desktop, *autoRun, runner, nullptr));
   shell.Attach(core);
+  shell.WatchArrivals();
+#if QVX_HAVE_QT_DBUS
+  // The system bus's word that the PC woke; without a bus nothing comes, and timer 1 goes on.
+  ResumeWatch resumeWatch([&core] { core.OnResume(); });
+#endif
   std::unique_ptr<WindowMessageFilter> messages;
   if (QGuiApplication::platformName() == "xcb") {
     shell.CreateMessageWindow();

@@ -156,7 +156,7 @@ HoldIndicatorWindow::HoldIndicatorWindow() : QWidget(nullptr, kOverlayFlags) {
   setWindowTitle(dialog_protocol::kWindowTitle);
 }
 
-void HoldIndicatorWindow::SetFrame(const QImage& frame) {
+bool HoldIndicatorWindow::SetFrame(const QImage& frame) {
   QImage image = frame.convertToFormat(QImage::Format_ARGB32);
   const QRgb key = ToQColor(kColourKey).rgb();
   for (int y = 0; y < image.height(); ++y) {
@@ -165,10 +165,13 @@ void HoldIndicatorWindow::SetFrame(const QImage& frame) {
       if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
     }
   }
+  const QBitmap shape = ShapeOf(image);
+  if (QRegion(shape).isEmpty()) return false;
   frame_ = image;
   // The shape is in the window's own units, which are device pixels only at a scale of 1.
   setMask(ShapeOf(frame_.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
   update();
+  return true;
 }
 
 void HoldIndicatorWindow::PlaceAt(int32_t x, int32_t y) {

@@ -43,7 +43,8 @@ class HoldIndicatorWindow final : public QWidget {
 
   HoldIndicatorWindow();
   // The frame the picture control shows now; magenta pixels become transparent and out of the shape.
-  void SetFrame(const QImage& frame);
+  // False when nothing of it would show: an empty shape counts as none, and the whole square would.
+  bool SetFrame(const QImage& frame);
   // Its top-left at the device point, 64 device pixels square at the scale of the screen there.
   void PlaceAt(int32_t x, int32_t y);
 

@@ -35,7 +35,8 @@ void PrintHelp() {
       "  --version         print the version and exit\n"
       "\n"
       "SIGHUP reloads the settings; SIGINT or SIGTERM ends the program.\n"
-      "Exit status: 0 ended (or another copy runs), 1 the input asked for cannot be had, 2 bad usage.\n",
+      "Exit status: 0 ended (or another copy runs), 1 the input asked for cannot be had, or no lock can keep\n"
+      "to one copy, 2 bad usage.\n",
       kUsage);
 }
 

@@ -71,7 +71,7 @@ int ServerMain(HINSTANCE instance) {
   TurnOnDebugLogWhenAsked(calibrationFile);
   ServerApplication application(
       ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), SystemProcess(), rules});
-  if (application.InitInstance()) {
+  if (application.InitInstance().result == InstanceClaim::Result::Claimed) {
     const std::unique_ptr<InputPort> input = MakeInputPort();
     const std::unique_ptr<DesktopPort> desktop = MakeDesktopPort();
     const std::unique_ptr<AutoRunPort> autoRun = MakeAutoRunPort();

@@ -1,5 +1,6 @@
 #include "shell/win32/win32_shell.h"
 
+#include <dbt.h>
 #include <windowsx.h>
 
 #include <optional>
@@ -237,6 +238,22 @@ INT_PTR Win32Shell::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       core_->OnDisplayChange();
       return FALSE;
+    case WM_DEVICECHANGE:
+      if (wParam == DBT_DEVNODES_CHANGED || wParam == DBT_DEVICEARRIVAL) {
+        ::PostMessageA(dialog, kDeviceArrivalMessage, 0, 0);
+      }
+      ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case kDeviceArrivalMessage:
+      core_->OnDeviceArrival();
+      return TRUE;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_APMRESUMEAUTOMATIC) ::PostMessageA(dialog, kResumeMessage, 0, 0);
+      ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case kResumeMessage:
+      core_->OnResume();
+      return TRUE;
     case WM_CLOSE:
       core_->OnClose();
       return TRUE;
@@ -431,16 +448,22 @@ void Win32Shell::ShowCalibrationScreen(const Monitor& monitor) {
   ::InvalidateRect(dialog, nullptr, TRUE);
 }
 
-bool Win32Shell::StartHoldIndicatorAnimation() {
+bool Win32Shell::LoadHoldIndicatorAnimation() {
   if (!holdPicture_.LoadResourcePicture(picture::ResourceName::Id(resources::kHoldIndicatorGif),
                                         resources::kGifResourceType)) {
     return false;
   }
   holdPicture_.SetBackgroundColor(kColourKey);
-  holdPicture_.Play();
   if (picture_ != nullptr) ::ShowWindow(picture_, SW_HIDE);
   return true;
 }
+
+void Win32Shell::PlayHoldIndicatorAnimation() {
+  holdPicture_.Rewind();
+  holdPicture_.Play();
+}
+
+void Win32Shell::StopHoldIndicatorAnimation() { holdPicture_.StopAnimation(); }
 
 void Win32Shell::ShowScreenNotice(const UiText& text, const Monitor& monitor) {
   const HDC screen = ::GetDC(nullptr);

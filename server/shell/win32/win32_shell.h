@@ -23,6 +23,10 @@ inline constexpr UINT kReloadSettingsMessage = dialog_protocol::kReloadSettings;
 inline constexpr UINT kCalibrationAdjustMessage = dialog_protocol::kCalibrationAdjust;
 // A paint the worker (or the start) asked for: posted, so it also reaches a hidden dialog.
 inline constexpr UINT kPaintRequestMessage = WM_APP + 1;
+// A device arrival or a wake-up from sleep, taken from the system's broadcast and handled once the
+// broadcast has returned: a connection attempt blocks the UI thread for a while.
+inline constexpr UINT kDeviceArrivalMessage = WM_APP + 2;
+inline constexpr UINT kResumeMessage = WM_APP + 3;
 
 inline constexpr COLORREF kColourKey = RGB(0xFF, 0x00, 0xFF);
 
@@ -50,7 +54,9 @@ class Win32Shell final : public ShellPort {
   void ShowHoldIndicator(int32_t x, int32_t y) override;
   void HideHoldIndicator() override;
   void ShowCalibrationScreen(const Monitor& monitor) override;
-  bool StartHoldIndicatorAnimation() override;
+  bool LoadHoldIndicatorAnimation() override;
+  void PlayHoldIndicatorAnimation() override;
+  void StopHoldIndicatorAnimation() override;
   void ShowScreenNotice(const UiText& text, const Monitor& monitor) override;
   void InvalidateAllWindows() override;
   void ShowMessageBox(const UiText& text) override;
