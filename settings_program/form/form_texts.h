@@ -17,6 +17,8 @@ inline constexpr FormText kOk{"Setting.OK", "OK"};
 inline constexpr FormText kCancel{"Setting.Cancel", "Cancel"};
 inline constexpr FormText kApply{"Setting.Apply", "Apply"};
 inline constexpr FormText kRestoreDefaults{"Setting.RestoreDefaults", "Restore defaults"};
+// The "&" marks the key that presses it with Alt, on both windows.
+inline constexpr FormText kOpenLogFolder{"Setting.OpenLogFolder", "Open &log folder"};
 inline constexpr FormText kNotSet{"Setting.NotSet", "(not set)"};
 inline constexpr FormText kDefault{"Setting.Default", "Default: {value}"};
 inline constexpr FormText kOn{"Setting.On", "On"};
@@ -37,6 +39,14 @@ inline constexpr FormText kNotAllSaved{"Setting.Message.Failed", "The settings c
 inline constexpr FormText kSaved{"Setting.Message.Saved", "The settings are saved; the server uses them now."};
 inline constexpr FormText kSavedNoServer{"Setting.Message.NoServer", "The settings are saved. The server is not running: it uses them when it starts."};
 inline constexpr FormText kSavedNotTold{"Setting.Message.NotTold", "The settings are saved, but the server could not be told; it uses them when it starts again."};
+// After "Open log folder".
+inline constexpr FormText kLogFolderOpen{"Setting.Message.LogFolder", "The log folder is open: {folder}"};
+inline constexpr FormText kLogFolderNotMade{"Setting.Message.LogFolderNotMade", "The log folder {folder} could not be made: {reason}."};
+inline constexpr FormText kLogFolderNotOpened{"Setting.Message.LogFolderNotOpened", "The log folder {folder} could not be opened: {reason}."};
+inline constexpr FormText kLogToStandardError{"Setting.Message.LogNoFile",
+                                              "The server's log (qvx_server --verbose) goes to standard error, which a desktop "
+                                              "session keeps in the journal (journalctl --user -b). Started with --log-file "
+                                              "FILE, the server writes FILE too, and this button opens its folder."};
 }  // namespace form_text
 
 // The title of a group's page.

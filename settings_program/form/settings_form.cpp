@@ -11,6 +11,9 @@
 namespace qvx {
 namespace {
 
+// The switch of the server's log file: the "Open log folder" button sits on its page.
+constexpr const char* kDebugLogSetting = "DebugLog";
+
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -280,6 +283,29 @@ ApplyOutcome SettingsForm::OutcomeOf(const ApplyResult& result, ApplyButton butt
   return outcome;
 }
 
+std::optional<SettingGroup> SettingsForm::LogFolderPage() const {
+  const SettingField* field = Find(kDebugLogSetting);
+  if (field == nullptr || !field->Visible()) return std::nullopt;
+  return field->row->group;
+}
+
+ApplyOutcome SettingsForm::OpenLogFolder(LogFolder& folder) const {
+  ApplyOutcome outcome;
+  const LogFolder::Place place = folder.Find();
+  if (place.folder.empty()) {
+    outcome.status = Text(form_text::kLogToStandardError);
+  } else if (!place.problem.empty()) {
+    outcome.status = AboutFolder(form_text::kLogFolderNotMade, place.folder, place.problem);
+    outcome.problem = true;
+  } else if (const std::string why = folder.Show(place.folder); !why.empty()) {
+    outcome.status = AboutFolder(form_text::kLogFolderNotOpened, place.folder, why);
+    outcome.problem = true;
+  } else {
+    outcome.status = AboutFolder(form_text::kLogFolderOpen, place.folder);
+  }
+  return outcome;
+}
+
 std::vector<SettingGroup> SettingsForm::Pages() const {
   std::vector<SettingGroup> pages;
   for (const SettingField& field : fields_) {
@@ -373,6 +399,19 @@ UiText SettingsForm::Format(const FormText& text,
     result = *Filled(result, std::string("{") + name + "}", UiText(value, result.codePage));
   }
   return result;
+}
+
+// The folder's name is in the platform's encoding and may not be ASCII: a translation in another code
+// page gives way to the English, which is ASCII and meets any. The reason is an English clause.
+UiText SettingsForm::AboutFolder(const FormText& text, const std::string& folder, const std::string& reason) const {
+  const UiText name(folder, UiText::kSystemCodePage);
+  const auto fill = [&](const UiText& pattern) -> std::optional<UiText> {
+    const std::optional<UiText> named = Filled(pattern, "{folder}", name);
+    if (!named) return std::nullopt;
+    return Filled(*named, "{reason}", UiText(reason, named->codePage));
+  };
+  if (std::optional<UiText> line = fill(Text(text))) return *line;
+  return *fill(UiText(text.english));
 }
 
 }  // namespace qvx

@@ -23,6 +23,7 @@
 #include "platform/settings_source.h"
 #include "settings_writer.h"
 #include "form_texts.h"
+#include "log_folder.h"
 
 namespace qvx {
 
@@ -66,7 +67,7 @@ struct ChoiceItem {
 // The button that applied: OK also closes the window once there is nothing left unsaved.
 enum class ApplyButton { Apply, Ok };
 
-// What a window shows after Apply or OK.
+// What a window shows after Apply or OK (or another of its buttons).
 struct ApplyOutcome {
   UiText status;         // the status line's text; empty clears it
   bool problem = false;  // the status line tells of a problem (shown in the error colour)
@@ -103,6 +104,12 @@ class SettingsForm {
   ApplyOutcome Press(ApplyButton button, SettingsWriter& writer, ServerNotifier& notifier);
   ApplyOutcome OutcomeOf(const ApplyResult& result, ApplyButton button) const;
 
+  // The page that holds the "Open log folder" button: the debug log switch's; none without it.
+  std::optional<SettingGroup> LogFolderPage() const;
+  // "Open log folder": the folder of the server's log file opened on the desktop, or where the log
+  // goes when the server writes no file. The window stays open.
+  ApplyOutcome OpenLogFolder(LogFolder& folder) const;
+
   // The groups that show a field, in the table's group order: one page each.
   std::vector<SettingGroup> Pages() const;
 
@@ -130,6 +137,8 @@ class SettingsForm {
   void Check(SettingField& field);
   void CheckAcrossFields();
   UiText Format(const FormText& text, std::initializer_list<std::pair<const char*, std::string>> values) const;
+  // `text` naming a folder, whose name may not be ASCII, and the reason why not.
+  UiText AboutFolder(const FormText& text, const std::string& folder, const std::string& reason = {}) const;
 
   const LanguageText& texts_;
   std::vector<SettingField> fields_;

@@ -13,6 +13,7 @@
 #include "platform/linux/runtime_folder.h"
 #include "platform/profile_storage.h"
 #include "qvx_version.h"
+#include "server_log_folder.h"
 #include "server_notifier_linux.h"
 #include "setting_command_line.h"
 #if QVX_HAVE_QT
@@ -65,7 +66,8 @@ int SettingMain(int argc, char** argv) {
 #if QVX_HAVE_QT
   if (!options.list && !options.check && !options.set && HasDisplay() && DisplayUsable()) {
     const ServerLanguage language(dialog_protocol::kLinuxPrograms.server);
-    return RunSettingsWindow(argc, argv, SettingsWindowParts{*source, writer, notifier, language.texts()});
+    ServerLogFolder logFolder;
+    return RunSettingsWindow(argc, argv, SettingsWindowParts{*source, writer, notifier, logFolder, language.texts()});
   }
 #else
   if (!options.list && !options.check && !options.set && HasDisplay()) {

@@ -39,8 +39,8 @@ struct FieldLine {
 
 class SettingsDialog final : public QDialog {
  public:
-  SettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier)
-      : form_(form), writer_(writer), notifier_(notifier) {
+  SettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier, LogFolder& logFolder)
+      : form_(form), writer_(writer), notifier_(notifier), logFolder_(logFolder) {
     setWindowTitle(ToQ(form_.WindowTitle()));
     // A value that is only shown must not look like one to type into.
     setStyleSheet("QLineEdit[readOnly=\"true\"] { background: palette(window); }");
@@ -136,6 +136,14 @@ class SettingsDialog final : public QDialog {
       line += 2;
       lines_.push_back(widgets);
     }
+    if (form_.LogFolderPage() == group) {
+      auto* open = new QPushButton(ToQ(form_.Text(form_text::kOpenLogFolder)));
+      open->setObjectName("OpenLogFolder");
+      open->setAutoDefault(false);  // Return stays OK's, wherever the focus is
+      connect(open, &QPushButton::clicked, this, [this] { ShowOutcome(form_.OpenLogFolder(logFolder_)); });
+      grid->addWidget(open, line, 0, Qt::AlignLeft);
+      ++line;
+    }
     grid->setRowStretch(line, 1);
     return page;
   }
@@ -212,8 +220,9 @@ class SettingsDialog final : public QDialog {
     }
   }
 
-  void Press(ApplyButton button) {
-    const ApplyOutcome outcome = form_.Press(button, writer_, notifier_);
+  void Press(ApplyButton button) { ShowOutcome(form_.Press(button, writer_, notifier_)); }
+
+  void ShowOutcome(const ApplyOutcome& outcome) {
     ShowErrors();
     status_->setStyleSheet(outcome.problem ? "color: #b00000" : "");
     status_->setText(ToQ(outcome.status));
@@ -228,6 +237,7 @@ class SettingsDialog final : public QDialog {
   SettingsForm& form_;
   SettingsWriter& writer_;
   ServerNotifier& notifier_;
+  LogFolder& logFolder_;
   const std::vector<SettingGroup> pages_ = form_.Pages();  // the tabs' groups, in tab order
   QTabWidget* tabs_ = nullptr;
   QLabel* status_ = nullptr;
@@ -236,15 +246,15 @@ class SettingsDialog final : public QDialog {
 
 }  // namespace
 
-QDialog* NewSettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier) {
-  return new SettingsDialog(form, writer, notifier);
+QDialog* NewSettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier, LogFolder& logFolder) {
+  return new SettingsDialog(form, writer, notifier, logFolder);
 }
 
 int RunSettingsWindow(int& argc, char** argv, SettingsWindowParts parts) {
   QApplication application(argc, argv);
   SettingsForm form(parts.texts);
   form.Load(parts.source);
-  SettingsDialog dialog(form, parts.writer, parts.notifier);
+  SettingsDialog dialog(form, parts.writer, parts.notifier, parts.logFolder);
   // Started hidden by the server's Setting command, the window is still meant to be seen at once.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();

@@ -5,6 +5,7 @@
 #include "settings/language_text.h"
 #include "platform/settings_source.h"
 #include "settings_writer.h"
+#include "log_folder.h"
 
 class QDialog;
 
@@ -13,13 +14,15 @@ namespace qvx {
 class SettingsForm;
 
 // The window over a loaded form. Each field's control is named after its row ("RightClick"), its
-// error line "RightClick.error"; the status line, which shows what Apply or OK did, is "status".
-QDialog* NewSettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier);
+// error line "RightClick.error"; the status line, which shows what Apply or OK did, is "status"; the
+// log page's button is "OpenLogFolder".
+QDialog* NewSettingsDialog(SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier, LogFolder& logFolder);
 
 struct SettingsWindowParts {
   SettingsSource& source;
   SettingsWriter& writer;
   ServerNotifier& notifier;
+  LogFolder& logFolder;
   const LanguageText& texts;
 };
 

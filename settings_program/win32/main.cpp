@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/dialog_protocol.h"
+#include "local_log_folder.h"
 #include "qvx_version.h"
 #include "registry_settings_writer.h"
 #include "server_language.h"
@@ -150,7 +151,8 @@ int SettingMain(HINSTANCE instance) {
     ::InitCommonControlsEx(&controls);
     RegistrySettingsWriter writer;
     ServerWindowNotifier notifier;
-    SettingDialog dialog(instance, form, writer, notifier);
+    LocalLogFolder logFolder;
+    SettingDialog dialog(instance, form, writer, notifier, logFolder);
     status = dialog.Run();
   }
   if (instanceMutex != nullptr) ::CloseHandle(instanceMutex);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/win32/win32_text.h"
@@ -106,8 +107,9 @@ void Place(HWND window, int x, int y, int width, int height) {
 
 }  // namespace
 
-SettingDialog::SettingDialog(HINSTANCE instance, SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier)
-    : instance_(instance), form_(form), writer_(writer), notifier_(notifier),
+SettingDialog::SettingDialog(HINSTANCE instance, SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier,
+                             LogFolder& logFolder)
+    : instance_(instance), form_(form), writer_(writer), notifier_(notifier), logFolder_(logFolder),
       activateMessage_(::RegisterWindowMessageA(kActivateMessageName)) {}
 
 int SettingDialog::Run() {
@@ -164,6 +166,7 @@ INT_PTR SettingDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ::SetDlgItemTextW(window_, IDCANCEL, ToWide(form_.Text(form_text::kCancel)).c_str());
       ::SetDlgItemTextW(window_, kApply, ToWide(form_.Text(form_text::kApply)).c_str());
       ::SetDlgItemTextW(window_, kRestoreDefaults, ToWide(form_.Text(form_text::kRestoreDefaults)).c_str());
+      ::SetDlgItemTextW(window_, kOpenLogFolder, ToWide(form_.Text(form_text::kOpenLogFolder)).c_str());
       for (const int size : {ICON_BIG, ICON_SMALL}) {
         const int pixels = ::GetSystemMetrics(size == ICON_BIG ? SM_CXICON : SM_CXSMICON);
         HANDLE icon = ::LoadImageW(instance_, MAKEINTRESOURCEW(kAppIcon), IMAGE_ICON, pixels, pixels, 0);
@@ -188,6 +191,9 @@ INT_PTR SettingDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           return TRUE;
         case kApply:
           Press(ApplyButton::Apply);
+          return TRUE;
+        case kOpenLogFolder:
+          ShowOutcome(form_.OpenLogFolder(logFolder_));
           return TRUE;
         case kRestoreDefaults:
           form_.RestoreDefaults();
@@ -287,8 +293,9 @@ void SettingDialog::Build() {
     line.help = make(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kHelp, ToWide(form_.HelpLine(field)));
     lines_.push_back(line);
   }
-  // The keyboard's order: the pages, the shown page's lines, then the status line and the buttons.
-  for (const int id : {kStatus, kRestoreDefaults, IDOK, IDCANCEL, kApply}) {
+  // The keyboard's order: the pages, the shown page's lines and its button, then the status line and
+  // the buttons.
+  for (const int id : {kOpenLogFolder, kStatus, kRestoreDefaults, IDOK, IDCANCEL, kApply}) {
     ::SetWindowPos(::GetDlgItem(window_, id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   for (size_t page = 0; page < groups_.size(); ++page) {
@@ -335,6 +342,11 @@ void SettingDialog::Layout() {
     const size_t page = static_cast<size_t>(std::find(groups_.begin(), groups_.end(), line.group) - groups_.begin());
     pageHeights[page] += height + kLineGap;
   }
+  const std::optional<SettingGroup> logPage = form_.LogFolderPage();
+  const auto logPageAt = std::find(groups_.begin(), groups_.end(), logPage.value_or(SettingGroup::Touch));
+  const bool logButton = logPage && logPageAt != groups_.end();
+  const int buttonHeight = controlHeight + kButtonPadding;
+  if (logButton) pageHeights[static_cast<size_t>(logPageAt - groups_.begin())] += buttonHeight;
   const int pageHeight = pageHeights.empty() ? 0 : *std::max_element(pageHeights.begin(), pageHeights.end());
 
   // The page control around the lines, its tabs on top.
@@ -364,6 +376,14 @@ void SettingDialog::Layout() {
     Place(line.help, x, y + controlHeight + kHelpGap, helpWidth, std::max(helpHeights[i], 1));
     next[page] = y + lineHeights[i] + kLineGap;
   }
+  const auto buttonWidth = [&](int id) {
+    return std::max(kMinButtonWidth, TextWidth(dc, WindowTextW(::GetDlgItem(window_, id))) + kButtonTextPadding);
+  };
+  // The log folder's button under its page's last line.
+  if (logButton) {
+    Place(::GetDlgItem(window_, kOpenLogFolder), originX + kPagePadding, next[static_cast<size_t>(logPageAt - groups_.begin())],
+          buttonWidth(kOpenLogFolder), buttonHeight);
+  }
 
   // The status line, then the buttons: Restore defaults on the left, OK, Cancel and Apply on the right.
   const int pagesBottom = kMargin + Height(pagesRect);
@@ -372,10 +392,6 @@ void SettingDialog::Layout() {
   const int statusHeight = kStatusRows * textHeight + kStatusPadding;
   Place(::GetDlgItem(window_, kStatus), kMargin, statusTop, Width(pagesRect), statusHeight);
   const int buttonTop = statusTop + statusHeight + kLineGap;
-  const int buttonHeight = controlHeight + kButtonPadding;
-  const auto buttonWidth = [&](int id) {
-    return std::max(kMinButtonWidth, TextWidth(dc, WindowTextW(::GetDlgItem(window_, id))) + kButtonTextPadding);
-  };
   Place(::GetDlgItem(window_, kRestoreDefaults), kMargin, buttonTop, buttonWidth(kRestoreDefaults), buttonHeight);
   int right = clientWidth - kMargin;
   for (const int id : {kApply, IDCANCEL, IDOK}) {
@@ -405,6 +421,9 @@ void SettingDialog::ShowPage(int page) {
     const int show = valid && line.group == groups_[static_cast<size_t>(page)] ? SW_SHOWNA : SW_HIDE;
     for (HWND control : {line.label, line.control, line.unit, line.error, line.help}) ::ShowWindow(control, show);
   }
+  const std::optional<SettingGroup> logPage = form_.LogFolderPage();
+  const bool logShown = valid && logPage == groups_[static_cast<size_t>(page)];
+  ::ShowWindow(::GetDlgItem(window_, kOpenLogFolder), logShown ? SW_SHOWNA : SW_HIDE);
 }
 
 void SettingDialog::SelectPage(int page) {
@@ -477,8 +496,9 @@ void SettingDialog::OnControl(const Line& line, int code) {
   ShowErrors();
 }
 
-bool SettingDialog::Press(ApplyButton button) {
-  const ApplyOutcome outcome = form_.Press(button, writer_, notifier_);
+bool SettingDialog::Press(ApplyButton button) { return ShowOutcome(form_.Press(button, writer_, notifier_)); }
+
+bool SettingDialog::ShowOutcome(const ApplyOutcome& outcome) {
   ShowErrors();
   ShowStatus(outcome.status, outcome.problem);
   if (outcome.page) {

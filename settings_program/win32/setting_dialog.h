@@ -4,7 +4,7 @@
 // The lines are made at run time from the form, so a new row of the settings table shows without a
 // change here. It shows what the form decides: the status line above the buttons after Apply or OK,
 // the page of a value that cannot be used, the message box before OK closes when the server was not
-// told.
+// told, and what "Open log folder" did, on the log switch's page.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -25,7 +25,8 @@ namespace qvx::win32 {
 
 class SettingDialog {
  public:
-  SettingDialog(HINSTANCE instance, SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier);
+  SettingDialog(HINSTANCE instance, SettingsForm& form, SettingsWriter& writer, ServerNotifier& notifier,
+                LogFolder& logFolder);
   SettingDialog(const SettingDialog&) = delete;
   SettingDialog& operator=(const SettingDialog&) = delete;
 
@@ -52,6 +53,7 @@ class SettingDialog {
   void OnControl(const Line& line, int code);
   // Applies and shows what follows; true when the window closes.
   bool Press(ApplyButton button);
+  bool ShowOutcome(const ApplyOutcome& outcome);
   void ShowStatus(const UiText& text, bool problem);
   void BringToFront();
   const Line* LineOf(int controlId) const;
@@ -60,6 +62,7 @@ class SettingDialog {
   SettingsForm& form_;
   SettingsWriter& writer_;
   ServerNotifier& notifier_;
+  LogFolder& logFolder_;
   HWND window_ = nullptr;
   HWND pages_ = nullptr;
   HFONT font_ = nullptr;

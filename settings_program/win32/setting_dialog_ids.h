@@ -12,6 +12,7 @@
 #define IDC_RESTORE_DEFAULTS 1002
 #define IDC_APPLY 1003
 #define IDC_STATUS 1004
+#define IDC_OPEN_LOG_FOLDER 1005
 
 #define QVX_ROW_ID_BASE 2000
 #define QVX_ROW_ID_STRIDE 8
@@ -36,6 +37,7 @@ inline constexpr int kPages = IDC_PAGES;
 inline constexpr int kRestoreDefaults = IDC_RESTORE_DEFAULTS;
 inline constexpr int kApply = IDC_APPLY;
 inline constexpr int kStatus = IDC_STATUS;
+inline constexpr int kOpenLogFolder = IDC_OPEN_LOG_FOLDER;  // on the log switch's page
 
 inline constexpr int kRowIdBase = QVX_ROW_ID_BASE;
 inline constexpr int kRowIdStride = QVX_ROW_ID_STRIDE;

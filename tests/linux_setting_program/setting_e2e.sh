@@ -3,8 +3,8 @@
 # host) against the simulator; the tray menu's Setting item starts Setting/qvx_server_setting beside
 # it, in German from the language file; its controls turn the right click off (a bad value first is
 # refused, the file unchanged); the settings file then holds RightClick=0 with everything else kept,
-# the server read it again on SIGHUP, and a held pen gives no right click any more. Screenshots in
-# ARTIFACTS.
+# the server read it again on SIGHUP, and a held pen gives no right click any more. "Open log folder"
+# on the Advanced page hands xdg-open the folder of the server's --log-file. Screenshots in ARTIFACTS.
 # usage: setting_e2e.sh SERVER SETTING BOARDSIM LANGUAGE_UTF8 ARTIFACTS
 # Exits 77 (skipped) when a tool of the display is missing.
 set -eu
@@ -37,6 +37,9 @@ cp "$server" "$dir/prog/qvx_server"
 cp "$setting" "$dir/prog/Setting/qvx_server_setting"
 iconv -f UTF-8 -t CP1252 "$language" >"$dir/prog/Deutsch.lng"
 ini="$dir/home/.config/qvx/QVX_Server.ini"
+mkdir -p "$dir/bin" "$dir/logs"
+printf '#!/bin/sh\nprintf "%%s" "$1" >"%s/xdg-open.args"\n' "$dir" >"$dir/bin/xdg-open"
+chmod +x "$dir/bin/xdg-open"
 printf '[Other]\nkept=yes\n[QVX_Server]\nRightClick=1\nDevicePath=%s\nNote=the technician'"'"'s\n' "$dir/board.sock" >"$ini"
 
 # --- the board: kept alive with release reports every 400 ms; a pen held still at 3 s
@@ -55,7 +58,8 @@ poll 5000 '[ -S "$dir/board.sock" ]' || fail "the simulator did not start"
 
 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_CONFIG_DIRS="$dir/none" XDG_RUNTIME_DIR="$dir/runtime" \
   LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= QT_QPA_PLATFORM=xcb \
-  "$dir/prog/qvx_server" --input log --verbose >"$dir/out" 2>"$dir/err" &
+  PATH="$dir/bin:$PATH" "$dir/prog/qvx_server" --input log --verbose --log-file "$dir/logs/qvx_server.log" \
+  >"$dir/out" 2>"$dir/err" &
 srv=$!
 end_at_exit "$srv"
 docked() { xwininfo -root -tree | awk '/"panel"/ { p = 1 } p && /"qvx_server": \("qvx_server"/ { f = 1 } END { exit !f }'; }
@@ -103,6 +107,14 @@ cmp -s "$ini" "$dir/ini.before" || fail "a bad value changed the settings file"
 shot settings_refused "$dialog"
 xdotool key ctrl+a; xdotool type --delay 20 "1000"; sleep 0.3
 shot settings_linux "$dialog"
+# The Advanced page's "Open log folder" (Alt+L) opens the folder of the server's --log-file, through
+# the desktop's xdg-open (here one of the test's own, which notes what it was given).
+xdotool key ctrl+Tab; sleep 0.2; xdotool key ctrl+Tab; sleep 0.2; xdotool key ctrl+Tab; sleep 0.3
+xdotool key alt+l
+poll 5000 '[ -s "$dir/xdg-open.args" ]' || fail "Open log folder started no xdg-open"
+[ "$(cat "$dir/xdg-open.args")" = "$dir/logs" ] || fail "xdg-open was given $(cat "$dir/xdg-open.args"), not $dir/logs"
+sleep 0.3
+shot settings_advanced "$dialog"
 xdotool key Return
 poll 5000 '[ -z "$(window_named "$title")" ]' || fail "OK did not close the settings window"
 

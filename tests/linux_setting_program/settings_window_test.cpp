@@ -46,6 +46,17 @@ class FakeServer final : public ServerNotifier {
   Status status = Status::Reloaded;
 };
 
+class FakeLogFolder final : public LogFolder {
+ public:
+  Place Find() override { return place; }
+  std::string Show(const std::string& folder) override {
+    shown.push_back(folder);
+    return {};
+  }
+  Place place;
+  std::vector<std::string> shown;
+};
+
 class SettingsWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -62,7 +73,7 @@ class SettingsWindow : public ::testing::Test {
   void Open(const std::string& stored) {
     test::WriteFile(folder / "QVX_Server.ini", stored);
     form.Load(*MakeSettingsSourceFromFile(SystemProfileStorage(), folder / "QVX_Server.ini"));
-    dialog.reset(NewSettingsDialog(form, writer, server));
+    dialog.reset(NewSettingsDialog(form, writer, server, logFolder));
     dialog->show();
   }
   template <typename Widget>
@@ -83,6 +94,7 @@ class SettingsWindow : public ::testing::Test {
   SettingsForm form{english};
   RecordingWriter writer;
   FakeServer server;
+  FakeLogFolder logFolder;
   std::unique_ptr<QDialog> dialog;
 };
 
@@ -201,6 +213,26 @@ TEST_F(SettingsWindow, AValueThatCannotBeUsedBringsUpItsPage) {
   Button("Apply")->click();
   EXPECT_EQ(Status().toStdString(), form_text::kInvalid.english);
   EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(device));
+}
+
+TEST_F(SettingsWindow, TheLogPageOpensTheLogFolderOrSaysWhereTheLogGoes) {
+  Open("[QVX_Server]\n");
+  auto* tabs = dialog->findChild<QTabWidget*>();
+  auto* open = Control<QPushButton>("OpenLogFolder");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->text().toStdString(), form_text::kOpenLogFolder.english);
+  EXPECT_TRUE(tabs->widget(tabs->count() - 1)->isAncestorOf(open));  // the Advanced page, with the switch
+  EXPECT_TRUE(tabs->widget(tabs->count() - 1)->isAncestorOf(Control<QCheckBox>("DebugLog")));
+
+  open->click();
+  EXPECT_EQ(Status().toStdString(), form_text::kLogToStandardError.english);
+  EXPECT_TRUE(logFolder.shown.empty());
+
+  logFolder.place.folder = "/srv/logs";
+  open->click();
+  EXPECT_EQ(Status().toStdString(), "The log folder is open: /srv/logs");
+  EXPECT_EQ(logFolder.shown, std::vector<std::string>{"/srv/logs"});
+  EXPECT_TRUE(dialog->isVisible());
 }
 
 }  // namespace

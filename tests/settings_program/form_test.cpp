@@ -399,6 +399,73 @@ TEST(SettingsFormTexts, TheLineUnderAFieldGivesTheDefaultOfWhatCanBeSet) {
   }
 }
 
+// Where the log file goes, and a desktop that opens a folder or refuses with a reason.
+class FakeLogFolder final : public LogFolder {
+ public:
+  Place Find() override { return place; }
+  std::string Show(const std::string& folder) override {
+    shown.push_back(folder);
+    return refusal;
+  }
+  Place place;
+  std::string refusal;
+  std::vector<std::string> shown;
+};
+
+TEST(SettingsFormLogFolder, OpensTheLogFileFolderOrSaysWhereTheLogGoes) {
+  const struct {
+    LogFolder::Place place;
+    std::string refusal;
+    std::string status;
+    bool problem;
+    bool shown;
+  } cases[] = {
+      {{"C:\\Users\\ann\\AppData\\Local\\QVX Server", ""}, "",
+       "The log folder is open: C:\\Users\\ann\\AppData\\Local\\QVX Server", false, true},
+      {{"/var/log/qvx", ""}, "xdg-open is not installed",
+       "The log folder /var/log/qvx could not be opened: xdg-open is not installed.", true, true},
+      // A folder that could not be made is not handed to the desktop.
+      {{"/var/log/qvx", "permission denied"}, "", "The log folder /var/log/qvx could not be made: permission denied.",
+       true, false},
+      {{"", ""}, "", form_text::kLogToStandardError.english, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    BuiltInLanguage language;
+    const SettingsForm form(language);
+    FakeLogFolder folder;
+    folder.place = c.place;
+    folder.refusal = c.refusal;
+    const ApplyOutcome outcome = form.OpenLogFolder(folder);
+    EXPECT_EQ(outcome.status.bytes, c.status);
+    EXPECT_EQ(outcome.problem, c.problem);
+    EXPECT_FALSE(outcome.close);
+    EXPECT_TRUE(outcome.notice.bytes.empty());
+    EXPECT_EQ(folder.shown, c.shown ? std::vector<std::string>{c.place.folder} : std::vector<std::string>{});
+  }
+}
+
+TEST(SettingsFormLogFolder, AFolderNameMeetsTheTranslationOrTheEnglish) {
+  const UiText german("Der Protokollordner ist ge\xF6\x66\x66net: {folder}", 1252);
+  const struct {
+    std::string folder;
+    UiText status;
+  } cases[] = {
+      {"C:\\Logs", UiText("Der Protokollordner ist ge\xF6\x66\x66net: C:\\Logs", 1252)},
+      // A name of the platform's encoding beside a translation's own: the English takes the name's.
+      {"C:\\J\xC3\xBCrgen", UiText("The log folder is open: C:\\J\xC3\xBCrgen", UiText::kSystemCodePage)},
+  };
+  for (const auto& c : cases) {
+    Translation language;
+    language.texts = {{form_text::kLogFolderOpen.key, german}};
+    FakeLogFolder folder;
+    folder.place.folder = c.folder;
+    EXPECT_EQ(SettingsForm(language).OpenLogFolder(folder).status, c.status) << c.folder;
+  }
+  BuiltInLanguage builtIn;
+  EXPECT_EQ(SettingsForm(builtIn).LogFolderPage(), SettingGroup::Advanced);
+}
+
 TEST(SettingTable, EveryRowIsOneTheFormCanShow) {
   for (const SettingRow& row : SettingRows()) {
     EXPECT_NE((row.text == nullptr), (row.number == nullptr)) << row.name;

@@ -7,12 +7,17 @@
 //                         button is down, and the keys
 //   answer CAPTION SECS   waits for a top-level window with this caption, prints its static texts,
 //                         presses its OK button; exit 1 if none came
+//   texts CAPTION SECS    waits for a top-level window with this caption, prints its controls' texts
+//                         (static texts and buttons), leaves it open; exit 1 if none came
 //   post TITLE MSG WPARAM [LPARAM]
 //                         posts a message to the top-level window with this title; exit 1 if none
 //   arrival PIPE TITLE SECS
 //                         waits for the named pipe to go and then to come back, and at once posts
 //                         the top-level window with this title a device change (DBT_DEVNODES_CHANGED),
 //                         as the system broadcasts it when a device comes; exit 1 if none came
+//   findtext PGM TEXT...  finds each TEXT, drawn as a menu draws it (the menu font, dark on light),
+//                         in the screenshot PGM (binary greyscale); prints "found TEXT at X Y" or
+//                         "missing TEXT" for each, exit 1 if one is missing
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -21,7 +26,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +104,150 @@ BOOL CALLBACK PrintStatic(HWND child, LPARAM) {
   return TRUE;
 }
 
+BOOL CALLBACK PrintControl(HWND child, LPARAM) {
+  char className[32] = {};
+  ::GetClassNameA(child, className, sizeof(className));
+  if (lstrcmpiA(className, "Static") != 0 && lstrcmpiA(className, "Button") != 0) return TRUE;
+  wchar_t text[512] = {};
+  ::GetWindowTextW(child, text, 512);
+  char utf8[1536] = {};
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof(utf8), nullptr, nullptr);
+  if (utf8[0] != '\0') std::printf("%s: %s\n", className, utf8);
+  return TRUE;
+}
+
+HWND WaitForWindow(const char* caption, int seconds) {
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    HWND window = ::FindWindowA(nullptr, caption);
+    if (window != nullptr && ::IsWindowVisible(window)) return window;
+    ::Sleep(50);
+  }
+  return nullptr;
+}
+
+int Texts(const char* caption, int seconds) {
+  HWND window = WaitForWindow(caption, seconds);
+  if (window == nullptr) return 1;
+  ::EnumChildWindows(window, PrintControl, 0);
+  std::fflush(stdout);
+  return 0;
+}
+
+// A greyscale picture, one byte a pixel, rows top down.
+struct Grey {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+  int At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+bool ReadPgm(const char* path, Grey& picture) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  int maxValue = 0, consumed = 0;
+  if (std::sscanf(bytes.c_str(), "P5 %d %d %d%n", &picture.width, &picture.height, &maxValue, &consumed) != 3 ||
+      maxValue != 255 || picture.width <= 0 || picture.height <= 0) {
+    return false;
+  }
+  const size_t start = static_cast<size_t>(consumed) + 1;  // one blank after the header
+  const size_t size = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+  if (bytes.size() < start + size) return false;
+  picture.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(start + size));
+  return true;
+}
+
+// TEXT as a menu item shows it: the menu font, black on white.
+Grey RenderMenuText(const std::wstring& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  HFONT font = ::CreateFontIndirectW(&metrics.lfMenuFont);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  Grey picture;
+  picture.width = size.cx + 2;
+  picture.height = size.cy;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;  // top down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+  ::PatBlt(dc, 0, 0, picture.width, picture.height, WHITENESS);
+  ::SetTextColor(dc, RGB(0, 0, 0));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::TextOutW(dc, 1, 0, text.c_str(), static_cast<int>(text.size()));
+  ::GdiFlush();
+  const auto* pixel = static_cast<const unsigned char*>(bits);
+  for (int i = 0; i < picture.width * picture.height; ++i, pixel += 4) {
+    picture.pixels.push_back(static_cast<unsigned char>((pixel[0] + pixel[1] + pixel[2]) / 3));
+  }
+  ::SelectObject(dc, oldBitmap);
+  ::SelectObject(dc, oldFont);
+  ::DeleteObject(bitmap);
+  ::DeleteObject(font);
+  ::DeleteDC(dc);
+  return picture;
+}
+
+// Where the text's ink meets ink on the screen and its clear pixels meet clear ones, all but a few
+// (a grey item's text is lighter, and smoothing may differ at the glyphs' edges).
+bool FindText(const Grey& screen, const Grey& text, int& foundX, int& foundY) {
+  std::vector<std::pair<int, int>> ink, clear;
+  for (int y = 0; y < text.height; ++y) {
+    for (int x = 0; x < text.width; ++x) {
+      if (text.At(x, y) < 128) ink.emplace_back(x, y);
+      if (text.At(x, y) > 250) clear.emplace_back(x, y);
+    }
+  }
+  if (ink.empty()) return false;
+  const size_t allowed = ink.size() / 30;
+  for (int y = 0; y + text.height <= screen.height; ++y) {
+    for (int x = 0; x + text.width <= screen.width; ++x) {
+      size_t misses = 0;
+      for (const auto& [dx, dy] : ink) {
+        if (screen.At(x + dx, y + dy) >= 200 && ++misses > allowed) break;
+      }
+      if (misses > allowed) continue;
+      for (const auto& [dx, dy] : clear) {
+        if (screen.At(x + dx, y + dy) < 200 && ++misses > allowed) break;
+      }
+      if (misses > allowed) continue;
+      foundX = x;
+      foundY = y;
+      return true;
+    }
+  }
+  return false;
+}
+
+int FindTexts(const char* path, int count, char** texts) {
+  Grey screen;
+  if (!ReadPgm(path, screen)) {
+    std::fprintf(stderr, "cannot read %s as a binary PGM\n", path);
+    return 2;
+  }
+  int status = 0;
+  for (int i = 0; i < count; ++i) {
+    wchar_t wide[512] = {};
+    ::MultiByteToWideChar(CP_ACP, 0, texts[i], -1, wide, 512);
+    int x = 0, y = 0;
+    if (FindText(screen, RenderMenuText(wide), x, y)) {
+      std::printf("found %s at %d %d\n", texts[i], x, y);
+    } else {
+      std::printf("missing %s\n", texts[i]);
+      status = 1;
+    }
+  }
+  std::fflush(stdout);
+  return status;
+}
+
 int Answer(const char* caption, int seconds) {
   for (int waited = 0; waited < seconds * 20; ++waited) {
     HWND box = ::FindWindowA(nullptr, caption);
@@ -163,10 +315,12 @@ int main(int argc, char** argv) {
     return Receiver(argv[2], &place);
   }
   if (command == "answer" && argc == 4) return Answer(argv[2], std::atoi(argv[3]));
+  if (command == "texts" && argc == 4) return Texts(argv[2], std::atoi(argv[3]));
+  if (command == "findtext" && argc >= 4) return FindTexts(argv[2], argc - 3, argv + 3);
   if (command == "post" && (argc == 5 || argc == 6)) return Post(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "0");
   if (command == "arrival" && argc == 5) return Arrival(argv[2], argv[3], std::atoi(argv[4]));
   std::fprintf(stderr,
-               "usage: qvx_e2e_helper receiver LOG [X Y W H] | answer CAPTION SECONDS | post TITLE MSG WPARAM [LPARAM]"
-               " | arrival PIPE TITLE SECONDS\n");
+               "usage: qvx_e2e_helper receiver LOG [X Y W H] | answer|texts CAPTION SECONDS | post TITLE MSG WPARAM [LPARAM]"
+               " | arrival PIPE TITLE SECONDS | findtext PGM TEXT...\n");
   return 2;
 }

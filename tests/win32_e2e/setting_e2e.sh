@@ -3,7 +3,8 @@
 # Setting item starts it from the Setting folder beside QVX_Server.exe (with the hidden show command,
 # and it shows all the same); bad values typed into it give their messages and save nothing; the
 # right-click switch turned off by its check box and OK is stored as 0 in the 32-bit view, and the
-# running server gives no more right click for a held pen. Then the window in German, from a folder
+# running server gives no more right click for a held pen; "Open log folder" on the Advanced page
+# makes the log folder and shows it in a folder window. Then the window in German, from a folder
 # with the German language file. Screenshots stay in artifacts/ (settings_windows.png is the one
 # docs/ keeps). Wine shows a window whatever the start-up show command, so the program's own handling
 # of the hidden command (Windows lets the first ShowWindow take it) is not put to the test here.
@@ -138,6 +139,21 @@ try_bad DevicePath "$long" "At most 199 bytes; this has 300."
 drive set DevicePath "$pipe"
 [ -z "$(drive error DevicePath)" ] || fail "the device path is refused: $(drive error DevicePath)"
 note "bad values: their messages, nothing saved"
+
+# The Advanced page's "Open log folder": the folder made in the local application data, opened in
+# the shell's folder window; the window stays.
+for made in "$WINEPREFIX"/drive_c/users/*/AppData/Local/QVX\ Server; do rm -rf "$made"; done  # an earlier run's
+drive press logfolder || fail "no Open log folder button on the Advanced page"
+wait_for 10 eval 'drive status | grep -q "^The log folder is open: "' || fail "Open log folder said: $(drive status)"
+log_folder=$(drive status | sed 's/^The log folder is open: //')
+case $log_folder in *'\AppData\Local\QVX Server') ;; *) fail "the log folder is $log_folder" ;; esac
+[ -d "$(wine_fg winepath -u "$log_folder")" ] || fail "the log folder $log_folder was not made"
+wait_for 20 eval '[ -n "$(xdotool search --onlyvisible --name "^QVX Server\$" 2>/dev/null)" ]' ||
+  fail "no folder window for $log_folder"
+shot log_folder_window
+[ "$(drive count)" = 1 ] || fail "the settings window did not stay"
+wine_fg "$helper" post "QVX Server" 0x0010 0 || fail "the folder window is not a window of its own"  # WM_CLOSE
+note "Open log folder: the folder made in the local application data and shown"
 
 # The right-click switch off by its check box, then OK.
 drive show RightClick || fail "the right click's page did not come up"

@@ -13,7 +13,7 @@
 //   error NAME          prints the error beside NAME ("" when there is none)
 //   set NAME TEXT       types TEXT into NAME's edit (replacing it)
 //   click NAME          clicks NAME's check box
-//   press ok|cancel|apply|defaults
+//   press ok|cancel|apply|defaults|logfolder
 //   status              prints the status line
 // Exit 3: the control is not on the page shown.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -140,7 +140,7 @@ int Get(HWND dialog, const char* name) {
 
 int Press(HWND dialog, const std::string& button) {
   const int id = button == "ok" ? IDOK : button == "cancel" ? IDCANCEL : button == "apply" ? kApply
-                 : button == "defaults" ? kRestoreDefaults : 0;
+                 : button == "defaults" ? kRestoreDefaults : button == "logfolder" ? kOpenLogFolder : 0;
   HWND control = id != 0 ? ::GetDlgItem(dialog, id) : nullptr;
   if (const int status = Usable(control); status != 0) return status;
   // Posted: OK may close the window, or open a message box, before a sent click would return.

@@ -92,6 +92,36 @@ box=$(wine_fg "$helper" answer Server 20) || fail "no start-up box"
 debug_log="$HOME/Velmora Files/qvx_debug.log"
 wait_for 5 eval 'grep -q "tray tip: Board not found" "$debug_log"' ||
   fail "the tray tip is not English.lng's: $(cat "$debug_log" 2>/dev/null | grep 'tray tip' | head -3)"
+# English.lng's words where a user meets them. About... with no board: the box that says so, then
+# the about box, read back by its controls' texts.
+wine_fg "$helper" post QVX_Server 0x0111 32771 || fail "no window titled QVX_Server"
+box=$(wine_fg "$helper" answer Server 10) || fail "About... showed no box before the about box"
+[ "$box" = "The board is not connected or not switched on." ] || fail "About... said first: $box"
+about=$(wine_fg "$helper" texts "About Server" 10) || fail "no about box"
+sleep 0.3
+$import -window root "$artifacts/about_english.png"
+echo "$about" | grep -qx 'Button: OK' || fail "the about box's button is not OK: $about"
+echo "$about" | grep -q 'Hardware version' || fail "the about box's version line lacks English.lng's words: $about"
+! echo "$about" | grep -q 'Heard Ver' || fail "the about box keeps the built-in words: $about"
+wine_fg "$helper" answer "About Server" 5 >/dev/null || fail "the about box did not close"
+# The tray menu, opened by a right click on the icon: each item in English.lng's words, found in
+# the screenshot as the menu font draws them, and not the built-in words.
+$import -window root "$artifacts/tray.png"
+set -- $($convert "$artifacts/tray.png" -crop "${tray_w}x${tray_h}+$tray_x+$tray_y" +repage -depth 8 txt:- |
+  awk -F'[(),:]' -v ox="$tray_x" -v oy="$tray_y" 'NR > 1 && $4 > $5 + 80 && $4 > $6 + 80 { sx += $1; sy += $2; n++ }
+    END { if (n) printf "%d %d\n", ox + sx / n, oy + sy / n }')
+[ $# -eq 2 ] || fail "no tray icon to click"
+xdotool mousemove "$1" "$2" click 3
+sleep 1
+$import -window root "$artifacts/tray_menu_english.png"
+$convert "$artifacts/tray_menu_english.png" -colorspace Gray -depth 8 "pgm:$work/menu.pgm"
+wine_fg "$helper" findtext "$(winpath "$work/menu.pgm")" Language "Start at log-in" "Turn off right-click by holding" \
+  Settings Calibrate "About..." Exit >"$work/menu.txt" || fail "the tray menu lacks English.lng's words: $(cat "$work/menu.txt")"
+! wine_fg "$helper" findtext "$(winpath "$work/menu.pgm")" "Disable Right_Click" >/dev/null ||
+  fail "the tray menu shows the built-in Disable Right_Click"
+xdotool key Escape
+note "English.lng: the about box, the tray menu ($(tr '\n' ';' <"$work/menu.txt"))"
+
 # WM_COMMAND 32770 flips the hide-mouse flag and saves it: the user's calibration file now exists.
 wine_fg "$helper" post QVX_Server 0x0111 32770 || fail "no window titled QVX_Server"
 wait_for 5 eval '[ -f "$cfg" ] && tr -d "\r" <"$cfg" | grep -qx "ShortCutKeys=1"' || fail "the server saved no calibration file"

@@ -41,6 +41,8 @@ namespace {
 
 // The settings file a server started with --settings hands to the programs it starts.
 constexpr const char* kSettingsFileVariable = "QVX_SETTINGS_FILE";
+// The settings window's "Open log folder" opens this file's folder.
+constexpr const char* kLogFileVariable = "QVX_LOG_FILE";
 
 bool HasDisplay() {
   const char* x11 = std::getenv("DISPLAY");
@@ -136,8 +138,12 @@ int ServerMain(int argc, char** argv) {
     }
     static debug_log::TeeSink both(debugSink, fileSink);
     debug_log::TurnOn(&both);
-  } else if (options.verbose || debug_log::RequestedBy(std::getenv("QVX_LOG"))) {
-    debug_log::TurnOn(&debugSink);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(options.logFile, error);
+    if (!error) ::setenv(kLogFileVariable, absolute.c_str(), 1);
+  } else {
+    ::unsetenv(kLogFileVariable);  // from the environment it was started in: not this server's file
+    if (options.verbose || debug_log::RequestedBy(std::getenv("QVX_LOG"))) debug_log::TurnOn(&debugSink);
   }
   QVX_DEBUG_LOG("qvx_server %s started", kQvxVersion);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

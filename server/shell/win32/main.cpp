@@ -3,7 +3,6 @@
 // Windows platform and this shell.
 #include <windows.h>
 #include <objbase.h>
-#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "platform/profile_storage.h"
 #include "platform/program_folder.h"
 #include "platform/thread_priority.h"
+#include "platform/win32/log_folder_win32.h"
 #include "platform/win32/win32_ports.h"
 #include "qvx_version.h"
 #include "platform/settings_source.h"
@@ -52,13 +52,9 @@ void TurnOnDebugLogBySetting(SettingsSource& settings) {
     CRegistry key(settings);
     if (!key.Open(kSettingsSubKey) || !key.ReadDword("DebugLog", wanted) || wanted != 1) return;
   }
-  char local[MAX_PATH] = {};
-  if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, local))) {
-    return;
-  }
-  const std::string folder = std::string(local) + "\\QVX Server";
-  ::CreateDirectoryA(folder.c_str(), nullptr);
-  static debug_log::RotatingFileSink sink(folder + "\\qvx_server.log", debug_log::kLogFileMaxBytes);
+  const LogFolderPlace place = MakeLogFolder();
+  if (place.error != 0) return;
+  static debug_log::RotatingFileSink sink(place.folder + "\\" + kLogFileName, debug_log::kLogFileMaxBytes);
   if (!sink.IsOpen()) return;
   debug_log::TurnOn(&sink);
   QVX_DEBUG_LOG("QVX_Server.exe %s started", kQvxVersion);
