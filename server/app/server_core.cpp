@@ -347,8 +347,9 @@ void ServerCore::ShowCalibrationOn(std::size_t index, bool asking) {
   const Monitor& on = monitors_[index];
   monitorOnShow_ = static_cast<int32_t>(index + 1);
   calibrating_.Set(on);
-  // On the board's own monitor the record takes its size now, as the spec's start of a
-  // calibration does; another monitor's goes into the record only with the result.
+  // On the board's own monitor the record takes its size now, as the start of a calibration always
+  // did; another monitor's goes into the record only with the result, so a cancel leaves the file's
+  // size for its own monitor.
   if (on.x == calibration_.MonitorX && on.y == calibration_.MonitorY) {
     calibration_.ScreenX = on.width;
     calibration_.ScreenY = on.height;
