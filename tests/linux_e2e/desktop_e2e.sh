@@ -166,6 +166,14 @@ poll 3000 'shot calibration_by_message; [ "$(pixel calibration_by_message 100 10
 [ "$(pixel calibration_by_message 60 50)" = 000000 ] || fail "the adjust message's calibration is not black"
 xdotool key Escape
 sleep 0.5
+# --- qvx_server --command: on X11 the same ClientMessage (another runtime folder: not the channel)
+mkdir -p "$dir/elsewhere"
+chmod 700 "$dir/elsewhere"
+XDG_RUNTIME_DIR="$dir/elsewhere" "$dir/prog/qvx_server" --command calibrate || fail "--command calibrate found no copy"
+poll 3000 'shot calibration_by_command; [ "$(pixel calibration_by_command 100 100)" = FFFFFF ]' ||
+  fail "--command calibrate did not start a calibration"
+xdotool key Escape
+sleep 0.5
 "$poster" QVX_Server 0x0111 32769   # WM_COMMAND 32769: the right click toggled, with the screen notice
 poll 2000 'shot notice; [ "$(count notice 1024x30+0+738 "rgb(255,0,0)")" -gt 20 ]' || fail "no screen notice"
 [ "$(count notice 1024x30+0+738 'rgb(255,0,0)')" -lt 2000 ] || fail "the notice is not text alone"

@@ -43,8 +43,17 @@ logged "release 1" && fail "the button was released although the server was kill
 # The next start lets the button go, before it has any board.
 printf '[QVX_Server]\nDevicePath=%s\n' "$dir/none.sock" >"$dir/settings.ini"
 run_server --verbose >/dev/null 2>"$dir/err2" &
-end_at_exit $!
+srv=$!
+end_at_exit "$srv"
 poll 5000 'logged "release 1"' || fail "the next server did not release the button"
 grep -q "xtest: button 1 was left down: released" "$dir/err2" || fail "the release was not logged"
 [ "$(grep -c '^release' "$dir/log")" -eq 1 ] || fail "more than the one button was released"
-echo "a button a killed server left down is released at the next start"
+
+# qvx_server --command exit ends it through its window's ClientMessage (another runtime folder: not
+# the command channel).
+mkdir -p "$dir/elsewhere"
+chmod 700 "$dir/elsewhere"
+XDG_RUNTIME_DIR="$dir/elsewhere" "$server" --command exit || fail "--command exit found no copy"
+poll 3000 '! kill -0 "$srv" 2>/dev/null' || fail "--command exit did not end the server"
+wait "$srv" || fail "the server's exit status after --command exit"
+echo "a button a killed server left down is released at the next start; --command exit ends the server"

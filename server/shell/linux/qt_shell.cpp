@@ -30,6 +30,7 @@
 #include "platform/linux/x11_desktop.h"
 #include "platform/thread_priority.h"
 #include "common/resource_ids.h"
+#include "shell/linux/command_inbox.h"
 #include "shell/linux/qt_picture.h"
 #if QVX_HAVE_QT_DBUS
 #include "shell/linux/qt_resume_watch.h"
@@ -382,6 +383,14 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
   // The system bus's word that the PC woke; without a bus nothing comes, and timer 1 goes on.
   ResumeWatch resumeWatch([&core] { core.OnResume(); });
 #endif
+  // `qvx_server --command` where no X window carries it.
+  CommandInbox commands;
+  std::unique_ptr<QSocketNotifier> commandNotifier;
+  if (commands.fd() >= 0) {
+    commandNotifier = std::make_unique<QSocketNotifier>(commands.fd(), QSocketNotifier::Read);
+    commandNotifier->setEnabled(false);  // until the dialog is initialised
+    QObject::connect(commandNotifier.get(), &QSocketNotifier::activated, [&] { commands.Deliver(core); });
+  }
   std::unique_ptr<WindowMessageFilter> messages;
   if (QGuiApplication::platformName() == "xcb") {
     shell.CreateMessageWindow();
@@ -409,6 +418,7 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
       signalPoll.start(kSignalPollMs);
     }
     core.OnInitDialog();
+    if (commandNotifier) commandNotifier->setEnabled(true);
     shell.WatchScreens();
     shell.PostFirstPaint();  // the dialog's first paint hides it
   });
