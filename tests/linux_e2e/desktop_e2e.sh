@@ -82,6 +82,7 @@ poll 10000 'xdotool search --name "^Server\$" >/dev/null 2>&1' || fail "no start
 t0=$(now_ms)
 shot startup_box
 grep -q "qvx_server: input: xtest" "$dir/err" || fail "the input sink was not named"
+! grep -q "qvx_server: tray: no " "$dir/err" || fail "the tray was said to be missing beside a tray host"
 box=$(xdotool search --name '^Server$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)); sleep 0.2; xdotool key Return

@@ -189,6 +189,13 @@ class QtShell final : public ShellPort {
 
   void AddTrayIcon(TrayIcon icon, const UiText& tip) override {
     SetTray(icon, ToQString(tip));
+    // The icon is still asked for: a panel that starts after the server may take it.
+    if (!trayAbsenceSaid_ && !QSystemTrayIcon::isSystemTrayAvailable()) {
+      trayAbsenceSaid_ = true;
+      std::fprintf(stderr,
+                   "qvx_server: tray: no StatusNotifierItem watcher and no X tray: no tray icon (the board still "
+                   "works; qvx_server --command NAME sends the menu's commands)\n");
+    }
     tray_.show();
   }
   void ModifyTrayIcon(TrayIcon icon, const UiText& tip) override {
@@ -342,6 +349,7 @@ class QtShell final : public ShellPort {
   QTimer displayChange_;
   QSystemTrayIcon tray_;
   bool trayShown_ = false;  // trayIcon_ and trayTip_ are what the icon shows
+  bool trayAbsenceSaid_ = false;
   TrayIcon trayIcon_ = TrayIcon::Disconnected;
   QString trayTip_;
   QPointer<QMenu> menu_;
@@ -357,10 +365,35 @@ class QtShell final : public ShellPort {
   std::unique_ptr<QSocketNotifier> arrivalNotifier_;
 };
 
+// On a Wayland session the windows go through XWayland where there is one: a Wayland client cannot
+// place a window, and the hold indicator and the notice must stand at a point. True when the choice
+// was made here, for the environment to be put back once the toolkit has read it.
+bool ChooseWindowPlatform() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland == nullptr || wayland[0] == '\0') return false;
+  const char* asked = std::getenv("QT_QPA_PLATFORM");
+  if (asked != nullptr && asked[0] != '\0') {
+    std::fprintf(stderr, "qvx_server: windows: %s, as QT_QPA_PLATFORM asks\n", asked);
+    return false;
+  }
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 != nullptr && x11[0] != '\0' && CanOpenX11Display()) {
+    std::fprintf(stderr, "qvx_server: windows: XWayland (%s), where a window can be placed\n", x11);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+  }
+  std::fprintf(stderr,
+               "qvx_server: windows: Wayland, no XWayland: the hold indicator and the notice cannot be placed\n");
+  return false;
+}
+
 }  // namespace
 
 int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBridge& signalBridge) {
+  const bool platformChosen = ChooseWindowPlatform();
   QApplication app(argc, argv);
+  // The programs the server starts choose their own.
+  if (platformChosen) ::unsetenv("QT_QPA_PLATFORM");
   QApplication::setQuitOnLastWindowClosed(false);
   ReapChildrenAutomatically();
 
