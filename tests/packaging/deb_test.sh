@@ -49,7 +49,7 @@ for path in /usr/bin/qvx_server /usr/bin/portwright /usr/bin/qvx_probe /usr/bin/
   [ -e "$path" ] || fail "$path is not installed"
 done
 # The seat's user gets /dev/uinput only where the rule comes before the seat rule that acts on its tag.
-grep -q '^KERNEL=="uinput", TAG+="uaccess"$' /usr/lib/udev/rules.d/70-qvx-uinput.rules ||
+grep -q '^KERNEL=="uinput", TAG+="uaccess", OPTIONS+="static_node=uinput"$' /usr/lib/udev/rules.d/70-qvx-uinput.rules ||
   fail "the uinput rule does not tag /dev/uinput for the seat"
 for rule in 70-qvx-whiteboard.rules 70-qvx-uinput.rules; do
   [ "$(printf '%s\n' "$rule" 73-seat-late.rules | LC_ALL=C sort | head -n 1)" = "$rule" ] ||
