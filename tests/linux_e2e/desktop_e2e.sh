@@ -82,6 +82,7 @@ poll 10000 'xdotool search --name "^Server\$" >/dev/null 2>&1' || fail "no start
 t0=$(now_ms)
 shot startup_box
 grep -q "qvx_server: input: xtest" "$dir/err" || fail "the input sink was not named"
+! grep -q "qvx_server: tray: no " "$dir/err" || fail "the tray was said to be missing beside a tray host"
 box=$(xdotool search --name '^Server$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)); sleep 0.2; xdotool key Return
@@ -164,6 +165,14 @@ shot calibration_cancelled
 poll 3000 'shot calibration_by_message; [ "$(pixel calibration_by_message 100 100)" = FFFFFF ]' ||
   fail "the adjust message did not start a calibration"
 [ "$(pixel calibration_by_message 60 50)" = 000000 ] || fail "the adjust message's calibration is not black"
+xdotool key Escape
+sleep 0.5
+# --- qvx_server --command: on X11 the same ClientMessage (another runtime folder: not the channel)
+mkdir -p "$dir/elsewhere"
+chmod 700 "$dir/elsewhere"
+XDG_RUNTIME_DIR="$dir/elsewhere" "$dir/prog/qvx_server" --command calibrate || fail "--command calibrate found no copy"
+poll 3000 'shot calibration_by_command; [ "$(pixel calibration_by_command 100 100)" = FFFFFF ]' ||
+  fail "--command calibrate did not start a calibration"
 xdotool key Escape
 sleep 0.5
 "$poster" QVX_Server 0x0111 32769   # WM_COMMAND 32769: the right click toggled, with the screen notice

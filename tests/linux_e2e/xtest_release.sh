@@ -40,11 +40,27 @@ wait "$srv" 2>/dev/null || true
 sleep 0.3
 logged "release 1" && fail "the button was released although the server was killed"
 
-# The next start lets the button go, before it has any board.
+# The next start lets the button go, before it has any board. It runs as in a Wayland session with
+# XWayland (a Wayland socket named, the X display there): its windows go through X; with no tray
+# host and no session bus it says once that there is no tray, and goes on.
 printf '[QVX_Server]\nDevicePath=%s\n' "$dir/none.sock" >"$dir/settings.ini"
-run_server --verbose >/dev/null 2>"$dir/err2" &
-end_at_exit $!
+(unset QT_QPA_PLATFORM; HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_RUNTIME_DIR="$dir/runtime" \
+  WAYLAND_DISPLAY=wayland-qvx-none exec "$server" --input xtest --settings "$dir/settings.ini" --verbose) \
+  >/dev/null 2>"$dir/err2" &
+srv=$!
+end_at_exit "$srv"
 poll 5000 'logged "release 1"' || fail "the next server did not release the button"
 grep -q "xtest: button 1 was left down: released" "$dir/err2" || fail "the release was not logged"
 [ "$(grep -c '^release' "$dir/log")" -eq 1 ] || fail "more than the one button was released"
-echo "a button a killed server left down is released at the next start"
+grep -q "^qvx_server: windows: XWayland ($DISPLAY)" "$dir/err2" || fail "the windows' platform was not named"
+[ "$(grep -c '^qvx_server: tray: no StatusNotifierItem watcher and no X tray' "$dir/err2")" -eq 1 ] ||
+  fail "the missing tray was not named once"
+
+# qvx_server --command exit ends it through its window's ClientMessage (another runtime folder: not
+# the command channel).
+mkdir -p "$dir/elsewhere"
+chmod 700 "$dir/elsewhere"
+XDG_RUNTIME_DIR="$dir/elsewhere" "$server" --command exit || fail "--command exit found no copy"
+poll 3000 '! kill -0 "$srv" 2>/dev/null' || fail "--command exit did not end the server"
+wait "$srv" || fail "the server's exit status after --command exit"
+echo "a button a killed server left down is released at the next start; --command exit ends the server"

@@ -42,10 +42,18 @@ dpkg-query -L qvx-server | sort >"$dir/files"
 for path in /usr/bin/qvx_server /usr/bin/portwright /usr/bin/qvx_probe /usr/bin/qvx_boardsim \
     /usr/bin/qvx_replay /usr/bin/qvx_server_setting /usr/libexec/qvx/Deutsch.lng /usr/libexec/qvx/English.lng \
     /usr/libexec/qvx/70-qvx-whiteboard.rules /usr/libexec/qvx/Setting/qvx_server_setting \
-    /usr/lib/udev/rules.d/70-qvx-whiteboard.rules /usr/share/applications/qvx_server.desktop \
+    /usr/lib/udev/rules.d/70-qvx-whiteboard.rules /usr/lib/udev/rules.d/70-qvx-uinput.rules \
+    /usr/share/applications/qvx_server.desktop \
     /usr/share/icons/hicolor/48x48/apps/qvx_server.png /usr/share/doc/qvx-server/copyright \
     /usr/share/doc/qvx-server/README.md /usr/share/doc/qvx-server/QVX_Server.ini; do
   [ -e "$path" ] || fail "$path is not installed"
+done
+# The seat's user gets /dev/uinput only where the rule comes before the seat rule that acts on its tag.
+grep -q '^KERNEL=="uinput", TAG+="uaccess", OPTIONS+="static_node=uinput"$' /usr/lib/udev/rules.d/70-qvx-uinput.rules ||
+  fail "the uinput rule does not tag /dev/uinput for the seat"
+for rule in 70-qvx-whiteboard.rules 70-qvx-uinput.rules; do
+  [ "$(printf '%s\n' "$rule" 73-seat-late.rules | LC_ALL=C sort | head -n 1)" = "$rule" ] ||
+    fail "$rule does not sort before 73-seat-late.rules"
 done
 # The server starts only when its user asks (the menu entry, or AutoRun in the user's own session).
 if grep -E '/etc/xdg/autostart|/systemd/|/etc/init|/etc/cron' "$dir/files"; then

@@ -30,6 +30,7 @@
 #include "platform/program_folder.h"
 #include "platform/regular_file.h"
 #include "platform/settings_source.h"
+#include "shell/linux/command_sender.h"
 #include "shell/linux/printing_server.h"
 #include "shell/linux/server_options.h"
 #include "shell/linux/server_parts.h"
@@ -113,6 +114,7 @@ int ServerMain(int argc, char** argv) {
     case Parsed::Bad: return Usage(why);
     case Parsed::Run: break;
   }
+  if (options.command) return SendServerCommand(*options.command);
   const std::string& settingsFile = options.settingsFile;
   // A file named on the command line is meant to be used: one that cannot be read is an error, not
   // a silent start on the defaults (only the default search path may lack the file).

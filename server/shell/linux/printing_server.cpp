@@ -14,6 +14,7 @@
 #include "platform/linux/device_arrival_watch.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/thread_priority.h"
+#include "shell/linux/command_inbox.h"
 
 namespace qvx {
 namespace {
@@ -38,13 +39,14 @@ class LoopWait {
     [[maybe_unused]] const ssize_t n = ::write(event_.get(), &one, sizeof(one));  // full: a wake-up is pending
   }
 
-  // `watchFd` (the device path's watch, or -1) also ends the wait when it becomes readable.
-  void Wait(uint32_t timeoutMs, int watchFd) {
+  // `watchFd` (the device path's watch, or -1) and `commandFd` (the command channel, or -1) also end
+  // the wait when they become readable.
+  void Wait(uint32_t timeoutMs, int watchFd, int commandFd) {
     if (!event_.valid()) timeoutMs = std::min(timeoutMs, kFallbackLoopMs);
     // A descriptor of -1 is skipped by ppoll.
-    pollfd p[2] = {{event_.get(), POLLIN, 0}, {watchFd, POLLIN, 0}};
+    pollfd p[3] = {{event_.get(), POLLIN, 0}, {watchFd, POLLIN, 0}, {commandFd, POLLIN, 0}};
     timespec limit{static_cast<time_t>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000000L};
-    ::ppoll(p, 2, timeoutMs == LoopLoggingShell::kNothingDue ? nullptr : &limit, &waitMask_);
+    ::ppoll(p, 3, timeoutMs == LoopLoggingShell::kNothingDue ? nullptr : &limit, &waitMask_);
     if ((p[0].revents & POLLIN) != 0) {
       uint64_t count = 0;
       [[maybe_unused]] const ssize_t n = ::read(event_.get(), &count, sizeof(count));
@@ -81,6 +83,7 @@ int RunPrintingServer(const ServerParts& parts, EffectLog& log, SignalBridge& si
   LoggingAutoRun autoRun(log, false, false);
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
   ServerCore core(ComposeServerPorts(parts, shell, desktop, autoRun, runner, &shell));
+  CommandInbox commands;
 
   core.OnInitDialog();
   shell.PostFirstPaint();  // the dialog's first paint hides it
@@ -88,7 +91,8 @@ int RunPrintingServer(const ServerParts& parts, EffectLog& log, SignalBridge& si
     signalBridge.DeliverFlags(core);
     shell.RunDue(core);
     if (!shell.ended()) shell.DeliverArrivals(core);
-    if (!shell.ended()) loopWait.Wait(shell.MsUntilDue(), shell.watchFd());
+    if (!shell.ended()) commands.Deliver(core);
+    if (!shell.ended()) loopWait.Wait(shell.MsUntilDue(), shell.watchFd(), commands.fd());
   }
   return 0;
 }

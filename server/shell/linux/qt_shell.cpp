@@ -30,6 +30,7 @@
 #include "platform/linux/x11_desktop.h"
 #include "platform/thread_priority.h"
 #include "common/resource_ids.h"
+#include "shell/linux/command_inbox.h"
 #include "shell/linux/qt_picture.h"
 #if QVX_HAVE_QT_DBUS
 #include "shell/linux/qt_resume_watch.h"
@@ -188,6 +189,13 @@ class QtShell final : public ShellPort {
 
   void AddTrayIcon(TrayIcon icon, const UiText& tip) override {
     SetTray(icon, ToQString(tip));
+    // The icon is still asked for: a panel that starts after the server may take it.
+    if (!trayAbsenceSaid_ && !QSystemTrayIcon::isSystemTrayAvailable()) {
+      trayAbsenceSaid_ = true;
+      std::fprintf(stderr,
+                   "qvx_server: tray: no StatusNotifierItem watcher and no X tray: no tray icon (the board still "
+                   "works; qvx_server --command NAME sends the menu's commands)\n");
+    }
     tray_.show();
   }
   void ModifyTrayIcon(TrayIcon icon, const UiText& tip) override {
@@ -341,6 +349,7 @@ class QtShell final : public ShellPort {
   QTimer displayChange_;
   QSystemTrayIcon tray_;
   bool trayShown_ = false;  // trayIcon_ and trayTip_ are what the icon shows
+  bool trayAbsenceSaid_ = false;
   TrayIcon trayIcon_ = TrayIcon::Disconnected;
   QString trayTip_;
   QPointer<QMenu> menu_;
@@ -356,10 +365,35 @@ class QtShell final : public ShellPort {
   std::unique_ptr<QSocketNotifier> arrivalNotifier_;
 };
 
+// On a Wayland session the windows go through XWayland where there is one: a Wayland client cannot
+// place a window, and the hold indicator and the notice must stand at a point. True when the choice
+// was made here, for the environment to be put back once the toolkit has read it.
+bool ChooseWindowPlatform() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland == nullptr || wayland[0] == '\0') return false;
+  const char* asked = std::getenv("QT_QPA_PLATFORM");
+  if (asked != nullptr && asked[0] != '\0') {
+    std::fprintf(stderr, "qvx_server: windows: %s, as QT_QPA_PLATFORM asks\n", asked);
+    return false;
+  }
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 != nullptr && x11[0] != '\0' && CanOpenX11Display()) {
+    std::fprintf(stderr, "qvx_server: windows: XWayland (%s), where a window can be placed\n", x11);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+  }
+  std::fprintf(stderr,
+               "qvx_server: windows: Wayland, no XWayland: the hold indicator and the notice cannot be placed\n");
+  return false;
+}
+
 }  // namespace
 
 int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBridge& signalBridge) {
+  const bool platformChosen = ChooseWindowPlatform();
   QApplication app(argc, argv);
+  // The programs the server starts choose their own.
+  if (platformChosen) ::unsetenv("QT_QPA_PLATFORM");
   QApplication::setQuitOnLastWindowClosed(false);
   ReapChildrenAutomatically();
 
@@ -382,6 +416,14 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
   // The system bus's word that the PC woke; without a bus nothing comes, and timer 1 goes on.
   ResumeWatch resumeWatch([&core] { core.OnResume(); });
 #endif
+  // `qvx_server --command` where no X window carries it.
+  CommandInbox commands;
+  std::unique_ptr<QSocketNotifier> commandNotifier;
+  if (commands.fd() >= 0) {
+    commandNotifier = std::make_unique<QSocketNotifier>(commands.fd(), QSocketNotifier::Read);
+    commandNotifier->setEnabled(false);  // until the dialog is initialised
+    QObject::connect(commandNotifier.get(), &QSocketNotifier::activated, [&] { commands.Deliver(core); });
+  }
   std::unique_ptr<WindowMessageFilter> messages;
   if (QGuiApplication::platformName() == "xcb") {
     shell.CreateMessageWindow();
@@ -409,6 +451,7 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
       signalPoll.start(kSignalPollMs);
     }
     core.OnInitDialog();
+    if (commandNotifier) commandNotifier->setEnabled(true);
     shell.WatchScreens();
     shell.PostFirstPaint();  // the dialog's first paint hides it
   });

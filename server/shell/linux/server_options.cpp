@@ -7,7 +7,8 @@ namespace qvx {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qvx_server [--settings FILE] [--input uinput|xtest|log] [--verbose] [--log-file FILE]\n";
+    "usage: qvx_server [--settings FILE] [--input uinput|xtest|log] [--verbose] [--log-file FILE]\n"
+    "       qvx_server --command calibrate|settings|about|exit|rightclick\n";
 
 }  // namespace
 
@@ -31,12 +32,15 @@ void PrintHelp() {
       "                    time on standard error (or QVX_LOG=debug)\n"
       "  --log-file FILE   the same log, also appended to FILE (kept under 1 MB: the older part moves to\n"
       "                    FILE.1)\n"
+      "  --command NAME    send the running copy a command of its tray menu and exit: calibrate, settings,\n"
+      "                    about, exit or rightclick (Disable Right_Click)\n"
       "  --help            print this help and exit\n"
       "  --version         print the version and exit\n"
       "\n"
       "SIGHUP reloads the settings; SIGINT or SIGTERM ends the program.\n"
       "Exit status: 0 ended (or another copy runs), 1 the input asked for cannot be had, or no lock can keep\n"
-      "to one copy, 2 bad usage.\n",
+      "to one copy, 2 bad usage.\n"
+      "With --command: 0 sent, 1 no running copy, 2 bad usage.\n",
       kUsage);
 }
 
@@ -49,7 +53,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& why) {
       options.verbose = true;
       continue;
     }
-    if (option != "--settings" && option != "--input" && option != "--log-file") {
+    if (option != "--settings" && option != "--input" && option != "--log-file" && option != "--command") {
       why = "unknown option " + std::string(option);
       return Parsed::Bad;
     }
@@ -60,6 +64,12 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& why) {
     const std::string_view value(argv[++i]);
     if (option == "--settings") {
       options.settingsFile = value;
+    } else if (option == "--command") {
+      options.command = server_commands::FindCommand(value);
+      if (!options.command) {
+        why = "--command takes calibrate, settings, about, exit or rightclick, not " + std::string(value);
+        return Parsed::Bad;
+      }
     } else if (option == "--log-file") {
       options.logFile = value;
       if (options.logFile.empty()) {

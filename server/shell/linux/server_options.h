@@ -1,8 +1,12 @@
-// qvx_server's command line: the settings file, the input sink and the debug log.
+// qvx_server's command line: the settings file, the input sink, the debug log, or a command for
+// the running copy.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "common/server_commands.h"
 
 namespace qvx {
 
@@ -13,6 +17,8 @@ struct Options {
   InputChoice input = InputChoice::Automatic;
   bool verbose = false;
   std::string logFile;  // --log-file: the debug log also goes there (and the log is on)
+  // --command: sent to the running copy instead of running a server.
+  std::optional<server_commands::NamedCommand> command;
 };
 
 enum class Parsed : uint8_t { Run, Help, Version, Bad };
