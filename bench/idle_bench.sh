@@ -17,16 +17,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-if [ -z "${QVX_SERVER:-}" ] || [ -z "${QVX_BOARDSIM:-}" ]; then
-  cmake --preset native >/dev/null
-  cmake --build --preset native --target qvx_server qvx_boardsim >/dev/null
-fi
-server=${QVX_SERVER:-build/native/server/qvx_server}
-boardsim=${QVX_BOARDSIM:-build/native/tools/boardsim/qvx_boardsim}
+. bench/bench_start.sh
+bench_start idle
 hz=$(getconf CLK_TCK)
-dir=$(mktemp -d "${TMPDIR:-/tmp}/qvx-idle.XXXXXX")
-sim="" srv=""
-trap 'kill $srv $sim 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
 
 # One line per live thread: sample number, thread id, voluntary and involuntary switches.
 sample_threads() {

@@ -15,18 +15,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 replugs=${1:-20}
-if [ -z "${QVX_SERVER:-}" ] || [ -z "${QVX_BOARDSIM:-}" ]; then
-  cmake --preset native >/dev/null
-  cmake --build --preset native --target qvx_server qvx_boardsim >/dev/null
-fi
-server=${QVX_SERVER:-build/native/server/qvx_server}
-boardsim=${QVX_BOARDSIM:-build/native/tools/boardsim/qvx_boardsim}
-case $server in /*) ;; *) server=$PWD/$server ;; esac
-case $boardsim in /*) ;; *) boardsim=$PWD/$boardsim ;; esac
+. bench/bench_start.sh
+bench_start replug
 sleeps_ms=400
-dir=$(mktemp -d "${TMPDIR:-/tmp}/qvx-replug.XXXXXX")
-sim="" srv=""
-trap 'kill $srv $sim 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
 echo "hold 5 5 20000 every 5" >"$dir/touch.board"
 printf '[QVX_Server]\nDevicePath=%s\n' "$dir/board.sock" >"$dir/settings.ini"
 mkdir -p "$dir/home/Documents" "$dir/runtime"

@@ -10,15 +10,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 duration=${1:-3600}
-if [ -z "${QVX_SERVER:-}" ] || [ -z "${QVX_BOARDSIM:-}" ]; then
-  cmake --preset native >/dev/null
-  cmake --build --preset native --target qvx_server qvx_boardsim >/dev/null
-fi
-server=${QVX_SERVER:-build/native/server/qvx_server}
-boardsim=${QVX_BOARDSIM:-build/native/tools/boardsim/qvx_boardsim}
-dir=$(mktemp -d "${TMPDIR:-/tmp}/qvx-soak.XXXXXX")
-sim="" srv=""
-trap 'kill $srv $sim 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
+. bench/bench_start.sh
+bench_start soak
 
 # The board: from 1.5 s (after the connection) to the end, one report every 5 ms.
 awk -v end_ms=$((duration * 1000 + 5000)) '

@@ -16,17 +16,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-10}
-if [ -z "${QVX_SERVER:-}" ] || [ -z "${QVX_BOARDSIM:-}" ]; then
-  cmake --preset native >/dev/null
-  cmake --build --preset native --target qvx_server qvx_boardsim >/dev/null
-fi
-server=${QVX_SERVER:-build/native/server/qvx_server}
-boardsim=${QVX_BOARDSIM:-build/native/tools/boardsim/qvx_boardsim}
-case $server in /*) ;; *) server=$PWD/$server ;; esac
+. bench/bench_start.sh
+bench_start startup
 prescribed_ms=700
-dir=$(mktemp -d "${TMPDIR:-/tmp}/qvx-startup.XXXXXX")
-sim="" srv=""
-trap 'kill $srv $sim 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$dir"' EXIT
 echo "hold 5 5 20000 every 5" >"$dir/touch.board"
 printf '[QVX_Server]\nDevicePath=%s\n' "$dir/board.sock" >"$dir/settings.ini"
 : >"$dir/results"

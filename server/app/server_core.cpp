@@ -75,12 +75,7 @@ void ServerCore::OnInitDialog() {
   ApplyDevicePath();
   calibration_ = CalibrationData{};  // the start-up values: uncalibrated, 896 x 448, AD 0, NPos 1
   ReadMonitors();
-  const Monitor& primary = monitors_.front();
-  calibration_.ScreenX = primary.width;
-  calibration_.ScreenY = primary.height;
-  calibration_.MonitorX = primary.x;
-  calibration_.MonitorY = primary.y;
-  PlaceBoard(primary);
+  PlaceBoardOnPrimary();
   engine_.runState.Store(RunStateValue::NotConnected);
   settings_.HideMouse = 0;  // whatever the settings key held
   menu_ = BuiltInTrayMenu();
@@ -273,6 +268,16 @@ void ServerCore::ReadMonitors() {
 
 void ServerCore::PlaceBoard(const Monitor& board) { placement_.board.Set(board); }
 
+// The record takes the primary's size and corner, and the board maps onto it.
+void ServerCore::PlaceBoardOnPrimary() {
+  const Monitor& primary = monitors_.front();
+  calibration_.ScreenX = primary.width;
+  calibration_.ScreenY = primary.height;
+  calibration_.MonitorX = primary.x;
+  calibration_.MonitorY = primary.y;
+  PlaceBoard(primary);
+}
+
 void ServerCore::DropCalibration() {
   const CalibrationData startUp;
   calibration_.OffsetX = startUp.OffsetX.Load();
@@ -288,12 +293,7 @@ void ServerCore::DropCalibration() {
   calibration_.PY = startUp.PY.Load();
   // A connected board has its extent: it fills the screen at once, as after a connection.
   if (calibration_.LenX > 0 && calibration_.LenY > 0) InstallBoardExtent(calibration_, calibration_.LenX, calibration_.LenY);
-  const Monitor& primary = monitors_.front();
-  calibration_.ScreenX = primary.width;
-  calibration_.ScreenY = primary.height;
-  calibration_.MonitorX = primary.x;
-  calibration_.MonitorY = primary.y;
-  PlaceBoard(primary);
+  PlaceBoardOnPrimary();
 }
 
 void ServerCore::OnDisplayChange() {

@@ -193,6 +193,7 @@ class ServerCore final : private ConnectionHooks,
   void ReadMonitors();
   // The board maps onto `board` from now on.
   void PlaceBoard(const Monitor& board);
+  void PlaceBoardOnPrimary();
   // The stored map no longer fits any monitor: the board fills the primary, uncalibrated.
   void DropCalibration();
   Monitor BoardMonitor() const { return placement_.board.Get(); }

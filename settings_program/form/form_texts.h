@@ -2,14 +2,13 @@
 // label and explanation have the keys "Setting.<name>" and "Setting.<name>.Help".
 #pragma once
 
+#include "settings/language_texts.h"
 #include "settings/setting_table.h"
 
 namespace qvx {
 
-struct FormText {
-  const char* key;
-  const char* english;
-};
+// The same kind of row as the server's language texts: a key and its built-in English.
+using FormText = LangText;
 
 namespace form_text {
 inline constexpr FormText kTitle{"Setting.Title", "Whiteboard settings"};

@@ -317,12 +317,12 @@ std::vector<SettingGroup> SettingsForm::Pages() const {
   return pages;
 }
 
-UiText SettingsForm::Text(const FormText& text) const { return texts_.GetLangText(text.key, text.english); }
+UiText SettingsForm::Text(const FormText& text) const { return texts_.GetLangText(text); }
 
 UiText SettingsForm::WindowTitle() const {
   const UiText title = Text(form_text::kTitle);
   if (title.bytes.empty() || EqualsIgnoringAsciiCase(title.bytes, dialog_protocol::kWindowTitle)) {
-    return UiText(form_text::kTitle.english);
+    return UiText(form_text::kTitle.builtIn);
   }
   return title;
 }
@@ -340,7 +340,7 @@ UiText SettingsForm::HelpLine(const SettingField& field) const {
   };
   if (std::optional<UiText> line = compose(Explanation(row), Text(form_text::kDefault))) return *line;
   // Translations of two code pages cannot meet; the English texts are ASCII and meet either.
-  if (std::optional<UiText> line = compose(UiText(row.explanation), UiText(form_text::kDefault.english))) return *line;
+  if (std::optional<UiText> line = compose(UiText(row.explanation), UiText(form_text::kDefault.builtIn))) return *line;
   return UiText(row.explanation);
 }
 
@@ -411,7 +411,7 @@ UiText SettingsForm::AboutFolder(const FormText& text, const std::string& folder
     return Filled(*named, "{reason}", UiText(reason, named->codePage));
   };
   if (std::optional<UiText> line = fill(Text(text))) return *line;
-  return *fill(UiText(text.english));
+  return *fill(UiText(text.builtIn));
 }
 
 }  // namespace qvx

@@ -46,11 +46,6 @@ else
   scale=2
 fi
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-# Board units of a pixel of the board's monitor, and the desktop pixel a board point stands for.
-board_x() { echo $(( ($1 - mon_x) * 4096 / mon_w )); }
-board_y() { echo $(( ($1 - mon_y) * 4096 / mon_h )); }
-ideal_x() { echo $(( mon_x + $1 * mon_w / 4096 )); }
-ideal_y() { echo $(( mon_y + $1 * mon_h / 4096 )); }
 
 # --- the targets (100 pixels in from the monitor's corners) and the taps
 t1x=$((mon_x + 100)) t1y=$((mon_y + 100)) t3x=$((mon_x + mon_w - 100)) t3y=$((mon_y + mon_h - 100))
@@ -174,14 +169,10 @@ if [ "$mode" = two ]; then
 fi
 
 # --- the taps: each lands where the board touched, within a few pixels
-tap() {  # BOARD_X BOARD_Y
-  ex=$(ideal_x "$1") ey=$(ideal_y "$2")
+tap() {  # BOARD_X BOARD_Y N
   poll 3000 "grep -q '^release 1 ' '$taps' && [ \$(grep -c '^release 1 ' '$taps') -ge $3 ]" || fail "no tap $3"
   got=$(grep '^release 1 ' "$taps" | sed -n "${3}p")
-  gx=$(echo "$got" | cut -d' ' -f3) gy=$(echo "$got" | cut -d' ' -f4)
-  dx=$((gx - ex)) dy=$((gy - ey))
-  echo "tap $3: board ($1, $2) -> ($gx, $gy), the place touched ($ex, $ey): error ${dx#-} x ${dy#-} pixels"
-  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "tap $3 is off by ($dx, $dy)"
+  check_tap "$3" "$1" "$2" "$(echo "$got" | cut -d' ' -f3)" "$(echo "$got" | cut -d' ' -f4)"
 }
 at 15500
 tap 2048 2048 1

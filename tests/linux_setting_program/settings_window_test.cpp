@@ -144,7 +144,7 @@ TEST_F(SettingsWindow, ABadValueIsToldBesideItsFieldAndNothingIsSaved) {
   EXPECT_EQ(Error("RightClick_Delayvalue"), "Enter a number from 200 to 10000.");
   Button("OK")->click();
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(Status().toStdString(), form_text::kInvalid.english);
+  EXPECT_EQ(Status().toStdString(), form_text::kInvalid.builtIn);
   EXPECT_TRUE(writer.written.empty());
   // Put right, the errors go as the user types.
   hold->selectAll();
@@ -163,7 +163,7 @@ TEST_F(SettingsWindow, ApplySavesWhatChangedAndSaysSo) {
   Control<QCheckBox>("RightClick")->click();
   Button("Apply")->click();
   EXPECT_EQ(writer.written, std::vector<std::string>{"RightClick=0"});
-  EXPECT_EQ(Status().toStdString(), form_text::kSaved.english);
+  EXPECT_EQ(Status().toStdString(), form_text::kSaved.builtIn);
   EXPECT_TRUE(dialog->isVisible());
   Button("OK")->click();  // nothing more to save: it closes
   EXPECT_FALSE(dialog->isVisible());
@@ -198,7 +198,7 @@ TEST_F(SettingsWindow, OkTellsWhenNoServerTookTheValuesThenCloses) {
     }
   });
   Button("OK")->click();
-  EXPECT_EQ(told.toStdString(), form_text::kSavedNoServer.english);
+  EXPECT_EQ(told.toStdString(), form_text::kSavedNoServer.builtIn);
   EXPECT_EQ(writer.written, std::vector<std::string>{"RightClick=0"});
   EXPECT_FALSE(dialog->isVisible());
 }
@@ -211,7 +211,7 @@ TEST_F(SettingsWindow, AValueThatCannotBeUsedBringsUpItsPage) {
   QTest::keyClicks(device, QString(300, 'a'));
   tabs->setCurrentIndex(0);
   Button("Apply")->click();
-  EXPECT_EQ(Status().toStdString(), form_text::kInvalid.english);
+  EXPECT_EQ(Status().toStdString(), form_text::kInvalid.builtIn);
   EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(device));
 }
 
@@ -220,12 +220,12 @@ TEST_F(SettingsWindow, TheLogPageOpensTheLogFolderOrSaysWhereTheLogGoes) {
   auto* tabs = dialog->findChild<QTabWidget*>();
   auto* open = Control<QPushButton>("OpenLogFolder");
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(open->text().toStdString(), form_text::kOpenLogFolder.english);
+  EXPECT_EQ(open->text().toStdString(), form_text::kOpenLogFolder.builtIn);
   EXPECT_TRUE(tabs->widget(tabs->count() - 1)->isAncestorOf(open));  // the Advanced page, with the switch
   EXPECT_TRUE(tabs->widget(tabs->count() - 1)->isAncestorOf(Control<QCheckBox>("DebugLog")));
 
   open->click();
-  EXPECT_EQ(Status().toStdString(), form_text::kLogToStandardError.english);
+  EXPECT_EQ(Status().toStdString(), form_text::kLogToStandardError.builtIn);
   EXPECT_TRUE(logFolder.shown.empty());
 
   logFolder.place.folder = "/srv/logs";

@@ -295,10 +295,10 @@ TEST_F(SettingsFormTest, WhatAWindowShowsAfterApplyOrOk) {
   using Server = ServerNotifier::Status;
   constexpr ApplyButton kOk = ApplyButton::Ok;
   constexpr ApplyButton kApply = ApplyButton::Apply;
-  const std::string saved = form_text::kSaved.english;
-  const std::string noServer = form_text::kSavedNoServer.english;
-  const std::string notTold = form_text::kSavedNotTold.english;
-  const std::string invalid = form_text::kInvalid.english;
+  const std::string saved = form_text::kSaved.builtIn;
+  const std::string noServer = form_text::kSavedNoServer.builtIn;
+  const std::string notTold = form_text::kSavedNotTold.builtIn;
+  const std::string invalid = form_text::kInvalid.builtIn;
   const std::string refused = "The settings could not be saved: the file is read-only. Nothing was changed.";
   const struct {
     Values values;
@@ -427,7 +427,7 @@ TEST(SettingsFormLogFolder, OpensTheLogFileFolderOrSaysWhereTheLogGoes) {
       // A folder that could not be made is not handed to the desktop.
       {{"/var/log/qvx", "permission denied"}, "", "The log folder /var/log/qvx could not be made: permission denied.",
        true, false},
-      {{"", ""}, "", form_text::kLogToStandardError.english, false, false},
+      {{"", ""}, "", form_text::kLogToStandardError.builtIn, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);

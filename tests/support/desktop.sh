@@ -92,6 +92,21 @@ start_two_monitor_display() {  # LOG
     xrandr --listmonitors | grep -q "Monitors: 2"
 }
 
+# A board of 4096 x 4096 units over the monitor at (mon_x, mon_y), mon_w x mon_h (set by the script):
+# the board units of a desktop pixel, and the desktop pixel a board point stands for.
+board_x() { echo $(( ($1 - mon_x) * 4096 / mon_w )); }
+board_y() { echo $(( ($1 - mon_y) * 4096 / mon_h )); }
+ideal_x() { echo $(( mon_x + $1 * mon_w / 4096 )); }
+ideal_y() { echo $(( mon_y + $1 * mon_h / 4096 )); }
+
+# Tap N, touched at board (BX, BY), arrived at (GX, GY): says its error and fails past 2 pixels.
+check_tap() {  # N BX BY GX GY
+  ex=$(ideal_x "$2") ey=$(ideal_y "$3")
+  dx=$(($4 - ex)) dy=$(($5 - ey))
+  echo "tap $1: board ($2, $3) -> ($4, $5), the place touched ($ex, $ey): error ${dx#-} x ${dy#-} pixels"
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "tap $1 is off by ($dx, $dy)"
+}
+
 # The tray host: an X system tray of WIDTH x HEIGHT at the top right, where the programs dock their
 # icons; its place in tray_x, tray_y, tray_w, tray_h.
 tray_x=0 tray_y=0 tray_w=0 tray_h=0

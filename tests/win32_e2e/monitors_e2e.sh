@@ -47,10 +47,6 @@ wine_fg reg delete 'HKLM\Software\QVX_Server' /f /reg:32 >/dev/null 2>&1 || true
 wine_fg reg add 'HKLM\Software\QVX_Server' /v DevicePath /t REG_SZ /d "$pipe" /f /reg:32 >/dev/null
 wine_fg reg add 'HKLM\Software\QVX_Server' /v RightClick /t REG_DWORD /d 1 /f /reg:32 >/dev/null
 
-board_x() { echo $(( ($1 - mon_x) * 4096 / mon_w )); }
-board_y() { echo $(( ($1 - mon_y) * 4096 / mon_h )); }
-ideal_x() { echo $(( mon_x + $1 * mon_w / 4096 )); }
-ideal_y() { echo $(( mon_y + $1 * mon_h / 4096 )); }
 t1x=$((mon_x + 100)) t1y=$((mon_y + 100)) t3x=$((mon_x + mon_w - 100)) t3y=$((mon_y + mon_h - 100))
 bx1=$(board_x $t1x) by1=$(board_y $t1y) bx3=$(board_x $t3x) by3=$(board_y $t3y)
 {
@@ -126,13 +122,9 @@ at 12800
 target_at target_4 $t1x $t3y
 
 tap() {  # BOARD_X BOARD_Y N
-  ex=$(ideal_x "$1") ey=$(ideal_y "$2")
   wait_for 5 eval "[ \$(grep -c '^lup ' '$run/receiver.log') -ge $3 ]" || fail "no tap $3"
   got=$(grep '^lup ' "$run/receiver.log" | sed -n "${3}p")
-  gx=$(echo "$got" | cut -d' ' -f2) gy=$(echo "$got" | cut -d' ' -f3)
-  dx=$((gx - ex)) dy=$((gy - ey))
-  note "tap $3: board ($1, $2) -> ($gx, $gy), the place touched ($ex, $ey): error ${dx#-} x ${dy#-} pixels"
-  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "tap $3 is off by ($dx, $dy)"
+  check_tap "$3" "$1" "$2" "$(echo "$got" | cut -d' ' -f2)" "$(echo "$got" | cut -d' ' -f3)"
 }
 at 15500
 tap 2048 2048 1
