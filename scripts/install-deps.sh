@@ -3,7 +3,9 @@
 # and test (mingw-w64 and Wine for the Windows build, clang for the fuzzers, Xvfb for desktop tests,
 # Qt 6, Xlib, XTest and XInput 2 for the Linux desktop program, trayer as the tests' tray host,
 # TigerVNC's Xvnc and xrandr for the tests of two monitors, time for the tests' resident-set figures,
-# dpkg-dev and lintian for the Debian package, dbus-daemon for a private bus of the wake-up test).
+# dpkg-dev and lintian for the Debian package, dbus-daemon for a private bus of the wake-up test;
+# for Wayland: the client library, protocols, xkbcommon and Qt's platform, and as the tests' desktop
+# a headless sway, grim for screenshots and waybar as the tray host).
 set -eu
 profile=${1:-all}
 
@@ -13,7 +15,8 @@ all_packages="$demo_packages libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick nsis
   qt6-base-dev libx11-dev libxtst-dev libxi-dev trayer fonts-dejavu-core time dbus-daemon
   tigervnc-standalone-server x11-xserver-utils
-  dpkg-dev lintian"
+  dpkg-dev lintian
+  libwayland-dev wayland-protocols libxkbcommon-dev qt6-wayland sway grim waybar dbus-bin"
 
 case "$profile" in
   demo) packages=$demo_packages ;;

@@ -1,0 +1,77 @@
+# Sourced after desktop.sh by the end-to-end scripts that need a Wayland desktop: a headless sway of
+# the script's own, its session bus, a bar as the tray host, screenshots. Sway refuses to run as
+# root, so it and every client of the test run as "nobody" (wl_uid: the bus wants an account), with a runtime
+# folder and a home of its own under the script's temporary folder (make_temp_dir first).
+
+wl_uid=${QVX_TEST_WAYLAND_UID:-$(id -u nobody)}
+wl_runtime="" wl_home=""
+
+# Runs COMMAND... as the Wayland user in the desktop's environment (WAYLAND_DISPLAY, the bus); the
+# caller's QVX_* variables are passed on, nothing else of root's environment.
+as_wl_user() {
+  setpriv --reuid="$wl_uid" --regid="$wl_uid" --clear-groups env -i PATH=/usr/bin:/bin \
+    HOME="$wl_home" XDG_RUNTIME_DIR="$wl_runtime" WAYLAND_DISPLAY=wayland-1 \
+    ${wl_bus:+DBUS_SESSION_BUS_ADDRESS=$wl_bus} LANG=C.UTF-8 "$@"
+}
+
+# A folder the Wayland user may write in (the temporary folder is root's, 0700).
+wl_folder() {  # PATH
+  mkdir -p "$1" && chown "$wl_uid:$wl_uid" "$1"
+}
+
+# A headless sway of one output, WIDTHxHEIGHT at (0, 0), with no XWayland; its log in LOG. Any
+# further lines of sway's configuration come on standard input (no input: none).
+start_sway() {  # WIDTHxHEIGHT LOG
+  require_tools sway setpriv
+  chmod 755 "$temp_dir"
+  wl_runtime=$temp_dir/wl-runtime wl_home=$temp_dir/wl-home
+  wl_folder "$wl_runtime" && chmod 700 "$wl_runtime" && wl_folder "$wl_home" || return 1
+  {
+    echo "output HEADLESS-1 resolution $1 position 0 0"
+    echo "xwayland disable"
+    echo "default_border none"
+    echo "focus_follows_mouse no"
+    [ -t 0 ] || cat
+  } >"$temp_dir/sway.config"
+  chmod 644 "$temp_dir/sway.config"
+  setpriv --reuid="$wl_uid" --regid="$wl_uid" --clear-groups env -i PATH=/usr/bin:/bin HOME="$wl_home" \
+    XDG_RUNTIME_DIR="$wl_runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$temp_dir/sway.config" </dev/null >"$2" 2>&1 &
+  # Ends after everything started on it, as the X display does.
+  display_pid=$!
+  wait_for 10 test -S "$wl_runtime/wayland-1"
+}
+
+# A session bus for the Wayland user, as wl_bus (the tray's StatusNotifierItem goes over it).
+wl_bus=""
+start_wl_session_bus() {
+  require_tools dbus-daemon
+  as_wl_user dbus-daemon --session --nofork --address="unix:path=$wl_runtime/bus" </dev/null >/dev/null 2>&1 &
+  end_at_exit $!
+  wait_for 10 test -S "$wl_runtime/bus" || return 1
+  wl_bus=unix:path=$wl_runtime/bus
+}
+
+# Waybar at the top of the output, HEIGHT pixels high, with nothing but the tray (its
+# StatusNotifierWatcher and host); its log in LOG. Needs the session bus.
+start_waybar() {  # HEIGHT LOG
+  require_tools waybar
+  wl_folder "$wl_home/.config" && wl_folder "$wl_home/.config/waybar" || return 1
+  printf '{ "layer": "top", "position": "top", "height": %s, "modules-right": ["tray"],\n  "tray": { "icon-size": 24, "spacing": 4 } }\n' \
+    "$1" >"$wl_home/.config/waybar/config"
+  printf '* { font-family: sans-serif; font-size: 12px; }\nwindow#waybar { background: #202020; }\n' \
+    >"$wl_home/.config/waybar/style.css"
+  chown "$wl_uid:$wl_uid" "$wl_home/.config/waybar/config" "$wl_home/.config/waybar/style.css"
+  as_wl_user waybar </dev/null >"$2" 2>&1 &
+  end_at_exit $!
+  wait_for 10 wl_tray_watcher_up
+}
+wl_tray_watcher_up() {
+  as_wl_user dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q true
+}
+
+# A screenshot of the whole output as FILE (a PNG the Wayland user may write).
+wl_shot() {  # FILE
+  as_wl_user grim "$1"
+}
