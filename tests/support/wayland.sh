@@ -75,3 +75,12 @@ wl_tray_watcher_up() {
 wl_shot() {  # FILE
   as_wl_user grim "$1"
 }
+
+# Ends the script as skipped (77) when Qt has no Wayland platform (qt6-wayland).
+require_qt_wayland() {
+  for plugin in /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so; do
+    [ -e "$plugin" ] && return 0
+  done
+  echo "SKIP: Qt's Wayland platform is missing (qt6-wayland; scripts/install-deps.sh)"
+  exit 77
+}

@@ -421,7 +421,7 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
   std::unique_ptr<QSocketNotifier> commandNotifier;
   if (commands.fd() >= 0) {
     commandNotifier = std::make_unique<QSocketNotifier>(commands.fd(), QSocketNotifier::Read);
-    commandNotifier->setEnabled(false);  // until the dialog is initialised
+    commandNotifier->setEnabled(false);  // until the dialog's initialisation runs
     QObject::connect(commandNotifier.get(), &QSocketNotifier::activated, [&] { commands.Deliver(core); });
   }
   std::unique_ptr<WindowMessageFilter> messages;
@@ -441,8 +441,10 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
     QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] { signalBridge.DeliverFromFd(core); });
   }
   // The dialog's initialisation runs in the event loop, as it does inside the modal dialog's run.
-  // A signal must work while the start-up's message box is open, too.
+  // A signal or a command must work while the start-up's message box is open, too, as the X11
+  // window's messages do.
   QTimer::singleShot(0, [&] {
+    if (commandNotifier) commandNotifier->setEnabled(true);
     if (signalNotifier) {
       signalNotifier->setEnabled(true);
       // A signal its handler took before the program blocked it is still to be seen once.
@@ -451,7 +453,6 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
       signalPoll.start(kSignalPollMs);
     }
     core.OnInitDialog();
-    if (commandNotifier) commandNotifier->setEnabled(true);
     shell.WatchScreens();
     shell.PostFirstPaint();  // the dialog's first paint hides it
   });
