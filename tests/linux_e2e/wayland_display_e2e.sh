@@ -4,7 +4,8 @@
 # playing a still pen. Checked on screenshots (grim, kept in ARTIFACTS): the hold indicator stands at
 # the pen's pixel although a Wayland client cannot read the cursor (a layer surface of the overlay
 # layer), and the calibration display started by `qvx_server --command calibrate` fills the output
-# with its first target at (100, 100). `--command exit` ends the server with status 0.
+# with its first target at (100, 100); the right click's notice stands along the output's foot.
+# `--command exit` ends the server with status 0.
 # usage: wayland_display_e2e.sh SERVER BOARDSIM ARTIFACTS
 # Exits 77 (skipped) when a tool is missing.
 set -eu
@@ -71,6 +72,14 @@ echo "hold indicator: $(count hold_indicator 64x64+488+535 'rgb(72,88,140)') pix
 poll 5000 'grep -q "[0-9] mouse 8011 " "$dir/out"' || fail "no right click after the hold"
 poll 2000 'shot indicator_gone; [ "$(count indicator_gone 64x64+488+535 "rgb(72,88,140)")" -eq 0 ]' ||
   fail "the indicator stayed after the release"
+
+# --- the notice of the right click turned off, along the output's foot: red text alone, for 2 s
+as_wl_user "$server" --command rightclick || fail "--command rightclick found no server"
+poll 2000 'shot notice; [ "$(count notice 1024x30+0+738 "rgb(255,0,0)")" -gt 20 ]' || fail "no screen notice"
+[ "$(count notice 1024x30+0+738 'rgb(255,0,0)')" -lt 2000 ] || fail "the notice is not text alone"
+[ "$(count notice 1024x738+0+0 'rgb(255,0,0)')" -eq 0 ] || fail "red above the notice's strip"
+poll 4000 'shot notice_gone; [ "$(count notice_gone 1024x30+0+738 "rgb(255,0,0)")" -eq 0 ]' ||
+  fail "the notice stayed"
 
 # --- the calibration display through the command channel: black over the whole output, the first
 # target's cross and circles white around (100, 100)

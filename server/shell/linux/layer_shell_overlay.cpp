@@ -224,7 +224,10 @@ class WaylandOverlay final : public LayerShellOverlay {
     return outputs_.empty() ? nullptr : outputs_.front().get();
   }
 
-  int32_t Scale() const { return on_ != nullptr ? on_->scale : 1; }
+  int32_t Scale() const {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(compositor_)) < kCompositorVersion) return 1;
+    return on_ != nullptr ? on_->scale : 1;
+  }
 
   void CreateSurface(Output* on) {
     on_ = on;
@@ -274,9 +277,15 @@ class WaylandOverlay final : public LayerShellOverlay {
   void Commit() {
     ShmBuffer* buffer = FreeBuffer(picture_.width(), picture_.height());
     if (buffer == nullptr) return;
-    wl_surface_set_buffer_scale(surface_, Scale());
+    // An older compositor has neither a buffer scale nor damage in buffer pixels.
+    const bool current = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= kCompositorVersion;
+    if (current) wl_surface_set_buffer_scale(surface_, Scale());
     wl_surface_attach(surface_, buffer->Fill(picture_), 0, 0);
-    wl_surface_damage_buffer(surface_, 0, 0, picture_.width(), picture_.height());
+    if (current) {
+      wl_surface_damage_buffer(surface_, 0, 0, picture_.width(), picture_.height());
+    } else {
+      wl_surface_damage(surface_, 0, 0, picture_.width(), picture_.height());
+    }
     wl_surface_commit(surface_);
   }
 
