@@ -187,6 +187,8 @@ class LoggingDesktop final : public DesktopPort {
       : log_(log), monitors_{Monitor{0, 0, screenWidth, screenHeight}} {}
 
   void SetDrawing(Drawing drawing) { drawing_ = drawing; }
+  // A desktop whose cursor cannot be read, as a Wayland session's.
+  void SetCursorReadable(bool readable) { cursorReadable_ = readable; }
   void SetCursor(int32_t x, int32_t y) {
     cursorX_ = x;
     cursorY_ = y;
@@ -215,6 +217,7 @@ class LoggingDesktop final : public DesktopPort {
     x = cursorX_;
     y = cursorY_;
   }
+  bool CanReadCursor() override { return cursorReadable_; }
   std::vector<Monitor> GetMonitors() override {
     std::lock_guard lock(monitorsMutex_);
     return monitors_;
@@ -225,6 +228,7 @@ class LoggingDesktop final : public DesktopPort {
   // The worker asks for the windows while the UI thread may change them.
   std::atomic<Drawing> drawing_{Drawing::None};
   std::atomic<int32_t> cursorX_{0}, cursorY_{0};
+  std::atomic<bool> cursorReadable_{true};
   std::mutex monitorsMutex_;
   std::vector<Monitor> monitors_;
 };

@@ -205,7 +205,13 @@ void ServerCore::OnPaint(CalibrationCanvas& canvas) {
   }
   if (engine_.HoldIndicatorShown != 0) {
     int32_t x = 0, y = 0;
-    ports_.desktop.GetCursorPos(x, y);
+    if (ports_.desktop.CanReadCursor()) {
+      ports_.desktop.GetCursorPos(x, y);
+    } else {
+      const DesktopPixel pen = injector_.penPixel();
+      x = pen.x;
+      y = pen.y;
+    }
     PlayHoldIndicator(true);
     ports_.shell.ShowHoldIndicator(x - kIndicatorLeftOfCursor, y - kIndicatorAboveCursor);
   } else {

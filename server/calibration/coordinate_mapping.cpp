@@ -60,4 +60,11 @@ AbsolutePoint OnVirtualDesktop(AbsolutePoint onBoard, const Monitor& board, cons
           OnDesktopAxis(onBoard.y, board.y, board.height, desktop.y, desktop.height)};
 }
 
+DesktopPixel PixelOf(AbsolutePoint p, const Monitor& over) {
+  constexpr int64_t kSteps = int64_t{kAbsoluteMax} + 1;
+  // Both factors are not negative here, so the division is the floor.
+  return {static_cast<int32_t>(over.x + int64_t{p.x} * over.width / kSteps),
+          static_cast<int32_t>(over.y + int64_t{p.y} * over.height / kSteps)};
+}
+
 }  // namespace qvx

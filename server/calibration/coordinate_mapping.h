@@ -45,4 +45,14 @@ struct DesktopPlacement {
 // that takes floor(v x width / 65536) finds again.
 AbsolutePoint OnVirtualDesktop(AbsolutePoint onBoard, const Monitor& board, const Monitor& desktop);
 
+// A pixel of the desktop, in device pixels on the desktop's coordinates.
+struct DesktopPixel {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const DesktopPixel&, const DesktopPixel&) = default;
+};
+
+// The pixel a point of 0..65535 over `over` lands on: the corner plus floor(v x size / 65536).
+DesktopPixel PixelOf(AbsolutePoint p, const Monitor& over);
+
 }  // namespace qvx

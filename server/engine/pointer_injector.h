@@ -50,6 +50,10 @@ class PointerInjector {
   // during a drag would drop that drag's moves.
   void ResetDialogState();
 
+  // The pixel of the last event sent, for the user-interface thread: where the pen is on a desktop
+  // whose cursor cannot be read. (0, 0) before the first.
+  DesktopPixel penPixel() const;
+
   // For tests and diagnostics.
   uint8_t lastButton() const { return lastButton_; }
   int32_t dragMoves() const { return dragMoves_; }
@@ -90,6 +94,8 @@ class PointerInjector {
   // The dialog's part, cleared from the UI thread, so shared.
   Shared<uint8_t> lastButton_{0};
   Shared<int32_t> dragMoves_{0};
+  // x in the high half, y in the low: one store, so a reader never takes x and y of two events.
+  Shared<uint64_t> penPixel_{0};
 
   // The part that lives as long as the program.
   AbsolutePoint previous_;

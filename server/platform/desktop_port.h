@@ -30,6 +30,9 @@ class DesktopPort {
   // failure is silent.
   virtual void StartProgram(const std::string& file, const std::string& parameters, int showCommand) = 0;
   virtual void GetCursorPos(int32_t& x, int32_t& y) = 0;
+  // False where the cursor's position cannot be known (a Wayland session): what stands at the pen
+  // is then placed from where the pen was injected.
+  virtual bool CanReadCursor() { return true; }
   // Every monitor in device pixels on the desktop's coordinates, the primary first, the others in
   // any order.
   virtual std::vector<Monitor> GetMonitors() = 0;

@@ -369,5 +369,39 @@ TEST(InjectPointer, ResetDialogStateForgetsTheHeldButton) {
   EXPECT_TRUE(rig.input.events.empty());
 }
 
+// The pen's pixel is what a desktop finds for the event that left: over the board's monitor alone,
+// or over the virtual desktop when there are several.
+TEST(InjectPointer, PenPixelIsThePixelOfTheLastEventSent) {
+  const Monitor primary{0, 0, 1024, 768};
+  const Monitor second{1024, 0, 800, 600};
+  struct Row {
+    bool twoMonitors;  // the board on the second of two
+    double x, y;
+    DesktopPixel pixel;
+  } rows[] = {
+      {false, 0, 0, {0, 0}},           {false, 65535, 65535, {1023, 767}}, {false, 32768, 32768, {512, 384}},
+      {false, 16031, 15999, {250, 187}}, {true, 0, 0, {1024, 0}},        {true, 65535, 65535, {1823, 599}},
+      {true, 32768, 32768, {1424, 300}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.twoMonitors << ": " << row.x << ", " << row.y);
+    Rig rig;
+    rig.placement.spansMonitors = row.twoMonitors;
+    rig.placement.board.Set(row.twoMonitors ? second : primary);
+    rig.placement.desktop.Set(row.twoMonitors ? VirtualDesktop({primary, second}) : primary);
+    ASSERT_TRUE(rig.Inject(row.x, row.y, PlainMove));
+    EXPECT_EQ(rig.injector.penPixel(), row.pixel);
+  }
+}
+
+TEST(InjectPointer, PenPixelStaysWhenNothingIsSent) {
+  Rig rig;
+  rig.placement.board.Set(Monitor{0, 0, 1024, 768});
+  rig.Inject(32768, 32768, LeftDown);
+  rig.Inject(32768, 32768, LeftUp);
+  rig.Inject(0, 0, DragMove);  // no left down: nothing leaves
+  EXPECT_EQ(rig.injector.penPixel(), (DesktopPixel{512, 384}));
+}
+
 }  // namespace
 }  // namespace qvx

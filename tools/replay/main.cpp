@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: qvx_replay [--settings FILE] [--cfg FILE] [--screen WxH] [--monitors LAYOUT] [--tick0 N]\n"
     "                  [--tail MS] [--program-dir DIR] [--user-lang ID] [--tips] [--animation]\n"
-    "                  [--autorun present|refused] SCRIPT\n";
+    "                  [--cursorless] [--autorun present|refused] SCRIPT\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "%sqvx_replay: %s\n", kUsage, why.c_str());
@@ -47,6 +47,7 @@ void PrintHelp() {
       "  --user-lang ID         the user's default language identifier (default 1033)\n"
       "  --tips                 also print the tray tip\n"
       "  --animation            also print the hold indicator's animation starting and stopping\n"
+      "  --cursorless           the desktop cannot read the cursor (a Wayland session)\n"
       "  --autorun present      the Run value is there at start\n"
       "  --autorun refused      writes of the Run value are refused\n"
       "  --help                 print this help and exit\n"
@@ -116,6 +117,8 @@ Parsed ParseOptions(int argc, char** argv, Options& o, std::string& why) {
       o.tips = true;
     } else if (arg == "--animation") {
       o.animation = true;
+    } else if (arg == "--cursorless") {
+      o.cursorless = true;
     } else if (TakesValue(arg)) {
       if (i + 1 >= argc) {
         why = std::string(arg) + " needs a value";

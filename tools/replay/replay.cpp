@@ -112,6 +112,7 @@ class Replay final : public LoggingShell, public EffectObserver {
                           kPathRules, this}) {
     clock_.SetListener(&scheduler_);
     if (!options.monitors.empty()) desktop_.SetMonitors(MonitorsOf(options.monitors));
+    desktop_.SetCursorReadable(!options.cursorless);
     LogAnimation(options.animation);
   }
 

@@ -27,6 +27,7 @@ struct Options {
   std::string programDir;       // empty: a folder with no files
   uint16_t userLanguage = 1033;
   bool tips = false;
+  bool cursorless = false;  // the desktop cannot read the cursor (a Wayland session)
   bool animation = false;  // also print the hold indicator's animation starting and stopping
   bool autoRunRegistered = false;
   bool autoRunRefused = false;

@@ -11,12 +11,15 @@
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include <xcb/xproto.h>
 
@@ -36,15 +39,26 @@
 #include "shell/linux/qt_resume_watch.h"
 #endif
 #include "shell/linux/qt_widgets.h"
+#if QVX_HAVE_WAYLAND
+#include "platform/linux/wayland_globals.h"
+#include "shell/linux/layer_shell_overlay.h"
+#endif
 
 namespace qvx {
 namespace {
 
 constexpr int kSignalPollMs = 10;
 
+// A Wayland session: the windows of other programs and the cursor are the compositor's secret.
+bool IsWaylandSession() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return wayland != nullptr && wayland[0] != '\0';
+}
+
 // On Wayland no window of another program can be looked up: the drawing program counts as absent.
 class WindowlessDesktop final : public DesktopPort {
  public:
+  explicit WindowlessDesktop(bool cursorReadable) : cursorReadable_(cursorReadable) {}
   Window FindWindowByClass(const char*) override { return 0; }
   Window FindWindowByTitle(const char*) override { return 0; }
   Window GetForegroundWindow() override { return 0; }
@@ -58,14 +72,20 @@ class WindowlessDesktop final : public DesktopPort {
     x = p.x();
     y = p.y();
   }
+  // Qt's answer on Wayland is only where the cursor last crossed one of the server's windows.
+  bool CanReadCursor() override { return cursorReadable_; }
   std::vector<Monitor> GetMonitors() override { return DeviceMonitors(); }
+
+ private:
+  bool cursorReadable_;
 };
 
 // The X11 desktop with the monitors as Qt's screens know them (its own answer is the root window
 // alone); the core asks for them on the UI thread only.
 class ScreensDesktop final : public DesktopPort {
  public:
-  explicit ScreensDesktop(std::unique_ptr<DesktopPort> inner) : inner_(std::move(inner)) {}
+  ScreensDesktop(std::unique_ptr<DesktopPort> inner, bool cursorReadable)
+      : inner_(std::move(inner)), cursorReadable_(cursorReadable) {}
   Window FindWindowByClass(const char* className) override { return inner_->FindWindowByClass(className); }
   Window FindWindowByTitle(const char* title) override { return inner_->FindWindowByTitle(title); }
   Window GetForegroundWindow() override { return inner_->GetForegroundWindow(); }
@@ -76,10 +96,13 @@ class ScreensDesktop final : public DesktopPort {
     inner_->StartProgram(file, parameters, show);
   }
   void GetCursorPos(int32_t& x, int32_t& y) override { inner_->GetCursorPos(x, y); }
+  // Through XWayland the pointer is known only while it is over an X window.
+  bool CanReadCursor() override { return cursorReadable_; }
   std::vector<Monitor> GetMonitors() override { return DeviceMonitors(); }
 
  private:
   std::unique_ptr<DesktopPort> inner_;
+  bool cursorReadable_;
 };
 
 // The messages other programs send the dialog on Windows, taken on X11 as ClientMessages to any of
@@ -161,6 +184,16 @@ class QtShell final : public ShellPort {
   QtShell& operator=(const QtShell&) = delete;
 
   void Attach(ServerCore& core) { core_ = &core; }
+#if QVX_HAVE_WAYLAND
+  // On Qt's wayland platform the hold indicator and the notice are layer surfaces, which stand at a
+  // point where a window cannot be placed; the windows stay unused.
+  bool UseLayerShell(std::string& why) {
+    indicatorOverlay_ = LayerShellOverlay::Open("qvx-hold-indicator", why);
+    if (indicatorOverlay_) noticeOverlay_ = LayerShellOverlay::Open("qvx-notice", why);
+    if (!noticeOverlay_) indicatorOverlay_.reset();
+    return indicatorOverlay_ != nullptr;
+  }
+#endif
   // From now on the desktop's screen signals reach the core.
   void WatchScreens() {
     const auto watch = [this](QScreen* screen) {
@@ -227,14 +260,24 @@ class QtShell final : public ShellPort {
     });
   }
   void ShowHoldIndicator(int32_t x, int32_t y) override {
-    indicator_.PlaceAt(x, y);
+    indicatorX_ = x;
+    indicatorY_ = y;
     indicatorWanted_ = true;
+    if (OnLayerShell()) {
+      ShowIndicatorFrame();
+      return;
+    }
+    indicator_.PlaceAt(x, y);
     ShowIndicatorFrame();
     if (indicator_.isVisible()) indicator_.raise();
   }
   void HideHoldIndicator() override { HideIndicator(); }
   void ShowCalibrationScreen(const Monitor& monitor) override {
     HideIndicator();
+    if (QGuiApplication::platformName().startsWith("wayland")) {
+      ShowFullScreenOn(monitor);
+      return;
+    }
     // Without a window manager a full-screen request keeps the default size: the geometry comes first.
     calibration_.setGeometry(LogicalRect(monitor));
     calibration_.show();
@@ -258,10 +301,17 @@ class QtShell final : public ShellPort {
   void StopHoldIndicatorAnimation() override { picture_.StopAnimation(); }
 
   void ShowScreenNotice(const UiText& text, const Monitor& monitor) override {
+#if QVX_HAVE_WAYLAND
+    if (noticeOverlay_) {
+      const Monitor at = NoticeWindow::PlaceOn(monitor);
+      noticeOverlay_->Show(NoticeWindow::Render(ToQString(text), QSize(at.width, at.height)), at.x, at.y);
+      return;
+    }
+#endif
     notice_.ShowText(ToQString(text), monitor);
   }
   void InvalidateAllWindows() override {
-    notice_.hide();
+    HideNotice();
     if (calibration_.isVisible()) calibration_.update();
   }
   void ShowMessageBox(const UiText& text) override {
@@ -281,7 +331,7 @@ class QtShell final : public ShellPort {
     for (QTimer& t : timers_) t.stop();
     calibration_.hide();
     HideIndicator();
-    notice_.hide();
+    HideNotice();
     picture_.StopAnimation();
     QCoreApplication::exit(0);
   }
@@ -315,9 +365,54 @@ class QtShell final : public ShellPort {
     core_->OnPaint(canvas);
   }
 
+  bool OnLayerShell() const {
+#if QVX_HAVE_WAYLAND
+    return indicatorOverlay_ != nullptr;
+#else
+    return false;
+#endif
+  }
+
+  // On the monitor's screen (the one whose corner it shares, else the one that holds its corner),
+  // where the compositor gives it the whole output; moved there hidden, as a shown window keeps its
+  // output.
+  void ShowFullScreenOn(const Monitor& monitor) {
+    QScreen* on = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+      const Monitor m = DeviceRectOf(*screen);
+      if (m == monitor) on = screen;
+      if (on == nullptr && monitor.x >= m.x && monitor.y >= m.y && monitor.x < m.x + m.width &&
+          monitor.y < m.y + m.height) {
+        on = screen;
+      }
+    }
+    calibration_.winId();
+    QWindow* window = calibration_.windowHandle();
+    if (on != nullptr && window != nullptr && window->screen() != on) {
+      calibration_.hide();
+      window->setScreen(on);
+    }
+    calibration_.showFullScreen();
+    calibration_.raise();
+    calibration_.activateWindow();
+    calibration_.update();
+  }
+
   // The indicator with the picture's frame; until a frame with something to show has been drawn
   // (the animation starts on a clear picture), it stays unmapped rather than show an empty square.
   void ShowIndicatorFrame() {
+#if QVX_HAVE_WAYLAND
+    if (indicatorOverlay_) {
+      picture_.Paint([this](const picture::Surface& surface) {
+        const auto* qtSurface = dynamic_cast<const QtSurface*>(&surface);
+        if (qtSurface == nullptr) return;
+        const QImage frame =
+            KeyedFrame(qtSurface->image().copy(0, 0, picture_.Width(), picture_.Height()), HoldIndicatorWindow::kColourKey);
+        if (!frame.isNull()) indicatorOverlay_->Show(frame, indicatorX_, indicatorY_);
+      });
+      return;
+    }
+#endif
     bool drawn = false;
     picture_.Paint([this, &drawn](const picture::Surface& surface) {
       const auto* qtSurface = dynamic_cast<const QtSurface*>(&surface);
@@ -333,6 +428,15 @@ class QtShell final : public ShellPort {
   void HideIndicator() {
     indicatorWanted_ = false;
     indicator_.hide();
+#if QVX_HAVE_WAYLAND
+    if (indicatorOverlay_) indicatorOverlay_->Hide();
+#endif
+  }
+  void HideNotice() {
+    notice_.hide();
+#if QVX_HAVE_WAYLAND
+    if (noticeOverlay_) noticeOverlay_->Hide();
+#endif
   }
 
   // Outside a calibration the core draws nothing on the canvas.
@@ -355,6 +459,12 @@ class QtShell final : public ShellPort {
   QPointer<QMenu> menu_;
   HoldIndicatorWindow indicator_;
   bool indicatorWanted_ = false;  // shown by the core, though maybe not yet mapped
+  int32_t indicatorX_ = 0;        // where the core shows it, in device pixels
+  int32_t indicatorY_ = 0;
+#if QVX_HAVE_WAYLAND
+  std::unique_ptr<LayerShellOverlay> indicatorOverlay_;
+  std::unique_ptr<LayerShellOverlay> noticeOverlay_;
+#endif
   NoticeWindow notice_;
   picture::StdThreadPlatform threads_;
   QtPicturePlatform picturePlatform_;
@@ -365,49 +475,84 @@ class QtShell final : public ShellPort {
   std::unique_ptr<QSocketNotifier> arrivalNotifier_;
 };
 
-// On a Wayland session the windows go through XWayland where there is one: a Wayland client cannot
-// place a window, and the hold indicator and the notice must stand at a point. True when the choice
-// was made here, for the environment to be put back once the toolkit has read it.
-bool ChooseWindowPlatform() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland == nullptr || wayland[0] == '\0') return false;
+// What the window platform's choice found: whether QT_QPA_PLATFORM was set here (to be put back once
+// the toolkit has read it, as the programs the server starts choose their own), and whether the
+// compositor offers a layer shell for what must stand at a point.
+struct WindowPlatform {
+  bool setHere = false;
+  bool layerShell = false;
+};
+
+bool CompositorOffersLayerShell() {
+#if QVX_HAVE_WAYLAND
+  const std::optional<std::set<std::string>> globals = ListWaylandGlobals();
+  return globals && globals->count("zwlr_layer_shell_v1") != 0;
+#else
+  return false;
+#endif
+}
+
+// On a Wayland session a window cannot be placed, yet the hold indicator and the notice must stand
+// at a point: Qt's wayland platform with layer surfaces where the compositor has a layer shell,
+// else the windows go through XWayland where there is one.
+WindowPlatform ChooseWindowPlatform() {
+  if (!IsWaylandSession()) return {};
+  const bool layerShell = CompositorOffersLayerShell();
   const char* asked = std::getenv("QT_QPA_PLATFORM");
   if (asked != nullptr && asked[0] != '\0') {
     std::fprintf(stderr, "qvx_server: windows: %s, as QT_QPA_PLATFORM asks\n", asked);
-    return false;
+    return {false, layerShell};
+  }
+  if (layerShell) {
+    std::fprintf(stderr, "qvx_server: windows: Wayland, the hold indicator and the notice on the layer shell\n");
+    ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+    return {true, true};
   }
   const char* x11 = std::getenv("DISPLAY");
   if (x11 != nullptr && x11[0] != '\0' && CanOpenX11Display()) {
     std::fprintf(stderr, "qvx_server: windows: XWayland (%s), where a window can be placed\n", x11);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
+    return {true, false};
   }
   std::fprintf(stderr,
                "qvx_server: windows: Wayland, no XWayland: the hold indicator and the notice cannot be placed\n");
-  return false;
+  return {};
 }
 
 }  // namespace
 
 int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBridge& signalBridge) {
-  const bool platformChosen = ChooseWindowPlatform();
+  const WindowPlatform platform = ChooseWindowPlatform();
   QApplication app(argc, argv);
-  // The programs the server starts choose their own.
-  if (platformChosen) ::unsetenv("QT_QPA_PLATFORM");
+  if (platform.setHere) ::unsetenv("QT_QPA_PLATFORM");
+  const bool onXcb = QGuiApplication::platformName() == "xcb";
+  const bool onWayland = QGuiApplication::platformName().startsWith("wayland");
   QApplication::setQuitOnLastWindowClosed(false);
   ReapChildrenAutomatically();
 
   std::unique_ptr<DesktopPort> desktop;
-  if (QGuiApplication::platformName() == "xcb") {
+  if (onXcb) {
     std::string error;
     desktop = OpenX11Desktop(error);
     if (!desktop) std::fprintf(stderr, "qvx_server: desktop: %s\n", error.c_str());
   }
-  if (desktop) desktop = std::make_unique<ScreensDesktop>(std::move(desktop));
-  if (!desktop) desktop = std::make_unique<WindowlessDesktop>();
+  const bool cursorReadable = !IsWaylandSession();
+  if (desktop) desktop = std::make_unique<ScreensDesktop>(std::move(desktop), cursorReadable);
+  if (!desktop) desktop = std::make_unique<WindowlessDesktop>(cursorReadable);
   std::unique_ptr<AutoRunPort> autoRun = MakeXdgAutoRun(AutostartFolder());
 
   QtShell shell;
+#if QVX_HAVE_WAYLAND
+  if (platform.layerShell && onWayland) {
+    std::string why;
+    if (!shell.UseLayerShell(why)) {
+      std::fprintf(stderr, "qvx_server: layer shell: %s: the hold indicator and the notice cannot be placed\n",
+                   why.c_str());
+    }
+  }
+#else
+  static_cast<void>(onWayland);
+#endif
   ThreadWorkerRunner runner(RaiseCurrentThreadPriority);
   ServerCore core(ComposeServerPorts(parts, shell, *desktop, *autoRun, runner, nullptr));
   shell.Attach(core);
@@ -425,7 +570,7 @@ int RunDesktopServer(int& argc, char** argv, const ServerParts& parts, SignalBri
     QObject::connect(commandNotifier.get(), &QSocketNotifier::activated, [&] { commands.Deliver(core); });
   }
   std::unique_ptr<WindowMessageFilter> messages;
-  if (QGuiApplication::platformName() == "xcb") {
+  if (onXcb) {
     shell.CreateMessageWindow();
     messages = std::make_unique<WindowMessageFilter>(core);
     app.installNativeEventFilter(messages.get());

@@ -156,17 +156,22 @@ HoldIndicatorWindow::HoldIndicatorWindow() : QWidget(nullptr, kOverlayFlags) {
   setWindowTitle(dialog_protocol::kWindowTitle);
 }
 
-bool HoldIndicatorWindow::SetFrame(const QImage& frame) {
+QImage KeyedFrame(const QImage& frame, uint32_t colourKey) {
   QImage image = frame.convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = ToQColor(kColourKey).rgb();
+  const QRgb key = ToQColor(colourKey).rgb();
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
       if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
     }
   }
-  const QBitmap shape = ShapeOf(image);
-  if (QRegion(shape).isEmpty()) return false;
+  if (QRegion(ShapeOf(image)).isEmpty()) return QImage();
+  return image;
+}
+
+bool HoldIndicatorWindow::SetFrame(const QImage& frame) {
+  QImage image = KeyedFrame(frame, kColourKey);
+  if (image.isNull()) return false;
   frame_ = image;
   // The shape is in the window's own units, which are device pixels only at a scale of 1.
   setMask(ShapeOf(frame_.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
@@ -236,26 +241,31 @@ NoticeWindow::NoticeWindow() : QWidget(nullptr, kOverlayFlags) {
 
 void NoticeWindow::ShowText(const QString& text, const Monitor& monitor) {
   text_ = text;
-  setGeometry(LogicalRect(Monitor{monitor.x, monitor.y + monitor.height - kHeight, monitor.width, kHeight}));
-  setMask(ShapeOf(Render()));
+  setGeometry(LogicalRect(PlaceOn(monitor)));
+  setMask(ShapeOf(Render(text_, size())));
   show();
   update();
 }
 
-QImage NoticeWindow::Render() const {
-  QImage image(width(), height(), QImage::Format_ARGB32);
+Monitor NoticeWindow::PlaceOn(const Monitor& monitor) {
+  return Monitor{monitor.x, monitor.y + monitor.height - kHeight, monitor.width, kHeight};
+}
+
+QImage NoticeWindow::Render(const QString& text, QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setPen(Qt::red);
   const QFontMetrics metrics(painter.font());
-  painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text_, Qt::ElideRight, width()));
+  painter.drawText(image.rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                   metrics.elidedText(text, Qt::ElideRight, size.width()));
   return image;
 }
 
 void NoticeWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(0, 0, Render());
+  painter.drawImage(0, 0, Render(text_, size()));
 }
 
 AboutBox::AboutBox(const AboutBoxTexts& texts, const Menu& builtInMenu) : builtInMenu_(builtInMenu) {

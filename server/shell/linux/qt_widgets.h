@@ -37,6 +37,10 @@ QRect LogicalRect(const Monitor& device);
 // Renders the menu model: checks, radio marks, grey items and submenus; a choice calls `chosen`.
 void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen);
 
+// The picture control's frame with its colour key (0x00BBGGRR) made transparent; null when nothing
+// of it would show.
+QImage KeyedFrame(const QImage& frame, uint32_t colourKey);
+
 class HoldIndicatorWindow final : public QWidget {
  public:
   static constexpr uint32_t kColourKey = 0xFF00FF;  // 0x00BBGGRR: magenta, the dialog's colour key
@@ -76,12 +80,15 @@ class NoticeWindow final : public QWidget {
   NoticeWindow();
   // Along the bottom of `monitor` (device pixels).
   void ShowText(const QString& text, const Monitor& monitor);
+  // Where on `monitor` the notice stands (device pixels).
+  static Monitor PlaceOn(const Monitor& monitor);
+  // The text in red on transparency, as the window shows it.
+  static QImage Render(const QString& text, QSize size);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage Render() const;
   QString text_;
 };
 
