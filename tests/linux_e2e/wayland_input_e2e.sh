@@ -73,6 +73,12 @@ wl_folder "$dir/conf"
 printf '[QVX_Server]\nRightClick=1\nDevicePath=%s\n' "$dir/sim/board.sock" >"$dir/conf/settings.ini"
 chown "$wl_uid:$wl_uid" "$dir/conf/settings.ini"
 wl_folder "$wl_home/Documents"
+# Asked for by name where no compositor answers, wlr is refused with its reason and status 1.
+status=0
+as_wl_user env WAYLAND_DISPLAY=wayland-9 QT_QPA_PLATFORM=offscreen "$server" --input wlr \
+  --settings "$dir/conf/settings.ini" >/dev/null 2>"$dir/err.wlr" || status=$?
+[ "$status" -eq 1 ] && grep -q "^qvx_server: wlr: no Wayland compositor answers\$" "$dir/err.wlr" ||
+  fail "--input wlr without a compositor: status $status, $(cat "$dir/err.wlr")"
 t0=$(now_ms)
 wl_start server env QT_QPA_PLATFORM=offscreen "$server" --verbose --settings "$dir/conf/settings.ini" \
   >"$dir/out" 2>"$dir/err"
