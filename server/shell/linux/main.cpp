@@ -1,11 +1,13 @@
 // qvx_server on Linux: the real application core, pen worker thread, clock, device layer and
-// settings file, with an input sink chosen at start (uinput, XTest or the log, named on stderr).
+// settings file, with an input sink chosen at start (uinput, wlr, XTest or the log, named on stderr).
 // With no display the shell draws nothing and prints what it would show. SIGHUP reloads the
 // settings; SIGINT or SIGTERM is the Exit command.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -18,6 +20,10 @@
 #include "platform/device_port.h"
 #include "platform/documents_folder.h"
 #include "platform/linux/uinput_input.h"
+#if QVX_HAVE_WAYLAND
+#include "platform/linux/wayland_globals.h"
+#include "platform/linux/wlr_input.h"
+#endif
 #if QVX_HAVE_X11
 #include "platform/linux/x11_desktop.h"
 #include "platform/linux/xtest_input.h"
@@ -71,9 +77,9 @@ bool DisplayUsable() {
 
 constexpr const char* kUinputPath = "/dev/uinput";
 
-// The input sink: the one asked for, or the first that opens of uinput, XTest on X11 and the log.
-// With no display at all nothing would see the input: the log is chosen, as a headless run expects.
-// Null when the sink asked for cannot be had.
+// The input sink: the one asked for, or the first that opens of uinput, wlr on a Wayland compositor
+// that offers its two protocols, XTest on X11 and the log. With no display at all nothing would see
+// the input: the log is chosen, as a headless run expects. Null when the sink asked for cannot be had.
 std::unique_ptr<InputPort> OpenInput(InputChoice choice, EffectLog& log) {
   std::string error;
   if (choice == InputChoice::Uinput || (choice == InputChoice::Automatic && HasDisplay())) {
@@ -84,6 +90,30 @@ std::unique_ptr<InputPort> OpenInput(InputChoice choice, EffectLog& log) {
     std::fprintf(stderr, "qvx_server: uinput: %s\n", error.c_str());
     if (choice == InputChoice::Uinput) return nullptr;
   }
+#if QVX_HAVE_WAYLAND
+  if (choice == InputChoice::Wlr || (choice == InputChoice::Automatic && HasWaylandDisplay())) {
+    // Asked first, on a connection of its own: on a compositor without the protocols (GNOME) the
+    // choice moves on with one line saying why.
+    const std::optional<std::set<std::string>> globals =
+        choice == InputChoice::Automatic ? ListWaylandGlobals() : std::nullopt;
+    if (choice == InputChoice::Automatic && !(globals && OffersWlrInput(*globals))) {
+      std::fprintf(stderr, "qvx_server: wlr: %s\n",
+                   globals ? "the compositor offers no virtual pointer and keyboard" : "no Wayland compositor answers");
+    } else if (std::unique_ptr<InputPort> wlr = OpenWlrInput(error)) {
+      const char* name = std::getenv("WAYLAND_DISPLAY");
+      std::fprintf(stderr, "qvx_server: input: wlr (%s)\n", name != nullptr && name[0] != '\0' ? name : "wayland-0");
+      return wlr;
+    } else {
+      std::fprintf(stderr, "qvx_server: wlr: %s\n", error.c_str());
+      if (choice == InputChoice::Wlr) return nullptr;
+    }
+  }
+#else
+  if (choice == InputChoice::Wlr) {
+    std::fprintf(stderr, "qvx_server: wlr: not built in\n");
+    return nullptr;
+  }
+#endif
 #if QVX_HAVE_X11
   if (choice == InputChoice::XTest || (choice == InputChoice::Automatic && HasX11Display())) {
     if (std::unique_ptr<InputPort> xtest = OpenXTestInput(error)) {

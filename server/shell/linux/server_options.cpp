@@ -7,7 +7,7 @@ namespace qvx {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qvx_server [--settings FILE] [--input uinput|xtest|log] [--verbose] [--log-file FILE]\n"
+    "usage: qvx_server [--settings FILE] [--input uinput|wlr|xtest|log] [--verbose] [--log-file FILE]\n"
     "       qvx_server --command calibrate|settings|about|exit|rightclick\n";
 
 }  // namespace
@@ -25,9 +25,12 @@ void PrintHelp() {
       "\n"
       "  --settings FILE   the settings file (default: qvx/QVX_Server.ini in $XDG_CONFIG_HOME, then $XDG_CONFIG_DIRS)\n"
       "  --input uinput    inject through a virtual device on /dev/uinput (X11 and Wayland)\n"
+      "  --input wlr       inject through the Wayland compositor's virtual pointer and keyboard (wlroots\n"
+      "                    compositors such as sway; no device rights needed)\n"
       "  --input xtest     inject through the X display's XTEST extension\n"
       "  --input log       print the events, inject nothing\n"
-      "                    (default: with a display uinput, else XTest on X11, else the log; with none the log)\n"
+      "                    (default: with a display uinput, else wlr on a wlroots compositor, else XTest on\n"
+      "                    X11, else the log; with none the log)\n"
       "  --verbose         log the connection steps, replies, state changes and injected events with their\n"
       "                    time on standard error (or QVX_LOG=debug)\n"
       "  --log-file FILE   the same log, also appended to FILE (kept under 1 MB: the older part moves to\n"
@@ -78,12 +81,14 @@ Parsed ParseOptions(int argc, char** argv, Options& options, std::string& why) {
       }
     } else if (value == "uinput") {
       options.input = InputChoice::Uinput;
+    } else if (value == "wlr") {
+      options.input = InputChoice::Wlr;
     } else if (value == "xtest") {
       options.input = InputChoice::XTest;
     } else if (value == "log") {
       options.input = InputChoice::Log;
     } else {
-      why = "--input takes uinput, xtest or log, not " + std::string(value);
+      why = "--input takes uinput, wlr, xtest or log, not " + std::string(value);
       return Parsed::Bad;
     }
   }

@@ -10,7 +10,7 @@
 
 namespace qvx {
 
-enum class InputChoice : uint8_t { Automatic, Uinput, XTest, Log };
+enum class InputChoice : uint8_t { Automatic, Uinput, Wlr, XTest, Log };
 
 struct Options {
   std::string settingsFile;  // empty: the default search path

@@ -1,0 +1,122 @@
+#!/bin/sh
+# The server's input on a wlroots compositor end to end: a headless sway of the test's own with no
+# /dev/uinput to open, so the server must choose the wlr sink by itself (its virtual pointer and
+# keyboard). qvx_boardsim plays a tap, a drag, a still pen and a two-finger swipe; a Wayland client of
+# the test's own, full screen and so the only window and the keyboard's focus, logs what arrives.
+# Everything but the test runs as the Wayland user (tests/support/wayland.sh); a screenshot of the
+# end is kept in ARTIFACTS.
+# usage: wayland_input_e2e.sh SERVER BOARDSIM LOGGER ARTIFACTS
+# Exits 77 (skipped) when sway, setpriv or grim is missing.
+set -eu
+server=$1 boardsim=$2 logger=$3 artifacts=$4
+. "$(dirname "$0")/../support/desktop.sh"
+. "$(dirname "$0")/../support/wayland.sh"
+require_tools sway setpriv grim
+mkdir -p "$artifacts"
+make_temp_dir
+dir=$temp_dir
+fail() { echo "FAILED: $*"; echo "--- server stderr"; cat "$dir/err" 2>/dev/null || true; echo "--- logger";
+  cat "$dir/log" 2>/dev/null || true; echo "--- sway"; tail -n 20 "$dir/sway.log" 2>/dev/null || true
+  echo "--- after $(( $(now_ms) - ${t0:-0} )) ms"; exit 1; }
+logged() { grep -q "^$1\$" "$dir/log" 2>/dev/null; }
+# The time (ms) the logger printed LINE first.
+logged_at() { awk -v line="$1" 'substr($0, index($0, " ") + 1) == line { print $1; exit }' "$dir/log.ts"; }
+
+# Runs COMMAND... in the background as the Wayland user. The job's pid ($!) is a shell's, which
+# a signal would end while leaving the program running: the program's own pid is kept as NAME
+# (pid_of NAME) and ended at the exit; the job still ends with the program's exit status.
+wl_start() {  # NAME COMMAND...
+  name=$1; shift
+  as_wl_user sh -c 'echo $$ >"$0"; exec "$@"' "$dir/pids/$name" "$@" &
+}
+pid_of() { wait_for 5 test -s "$dir/pids/$1" && cat "$dir/pids/$1"; }
+
+start_sway 1024x768 "$dir/sway.log" || fail "sway did not start"
+wl_folder "$dir/pids"
+
+# --- the witness, full screen over the output: its pixels are the output's
+wl_folder "$dir/shots"
+{ wl_start logger "$logger" "QVX input witness" 2>"$dir/logger.err"; wait; } | while IFS= read -r line; do
+  echo "$line" >>"$dir/log"; echo "$(now_ms) $line" >>"$dir/log.ts"; done &
+end_at_exit "$(pid_of logger)"
+poll 5000 'logged ready' || fail "the logger did not start: $(cat "$dir/logger.err")"
+
+# --- the board (the gestures of the X11 desktop test), kept alive with release reports every 400 ms.
+# Its clock starts with the simulator; the server's first connection comes about 3.2 s after its
+# start, so the first gesture waits until 5 s.
+{
+  echo "extent 4096 4096"
+  action() { # START END STATEMENTS...: keep-alive reports up to START, then the statements
+    while [ "$t" -lt "$1" ]; do echo "at $t"; echo "release"; t=$((t + 400)); done
+    echo "at $1"; shift; t=$1; shift
+    for statement in "$@"; do echo "$statement"; done
+  }
+  t=0
+  action 5000 5400 "touch 1024 1024" "touch 1025 1024" "release" "release"
+  action 6000 7600 "touch 1024 2048" "touch 1025 2048" "stroke 1025 2048 3072 2048 1200 every 5" "release" "release"
+  action 8000 10800 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2500 every 20" "release" "release"
+  action 12000 12400 "multi 3000 3000 3020 3000" "multi 3000 3000 3020 3000" "multi 2990 3000 3010 3000" \
+    "multi 2975 3000 2995 3000" "multi 2960 3000 2980 3000" "release"
+  action 13000 30000 "idle"
+} >"$dir/board"
+cp "$dir/board" "$artifacts/wayland_input_board.txt"
+# The server opens the socket as the Wayland user: the simulator runs as that user too.
+wl_folder "$dir/sim"
+wl_start boardsim "$boardsim" --listen "$dir/sim/board.sock" "$dir/board" >"$dir/sim.out" 2>&1
+end_at_exit "$(pid_of boardsim)"
+poll 5000 '[ -S "$dir/sim/board.sock" ]' || fail "the simulator did not start"
+
+# --- the server: the Wayland user's own folders (settings, Documents for the calibration, the lock
+# in the runtime folder), no DISPLAY, the default input choice. Its windows are drawn offscreen for
+# now: this test checks the input alone.
+wl_folder "$dir/conf"
+printf '[QVX_Server]\nRightClick=1\nDevicePath=%s\n' "$dir/sim/board.sock" >"$dir/conf/settings.ini"
+chown "$wl_uid:$wl_uid" "$dir/conf/settings.ini"
+wl_folder "$wl_home/Documents"
+# Asked for by name where no compositor answers, wlr is refused with its reason and status 1.
+status=0
+as_wl_user env WAYLAND_DISPLAY=wayland-9 QT_QPA_PLATFORM=offscreen "$server" --input wlr \
+  --settings "$dir/conf/settings.ini" >/dev/null 2>"$dir/err.wlr" || status=$?
+[ "$status" -eq 1 ] && grep -q "^qvx_server: wlr: no Wayland compositor answers\$" "$dir/err.wlr" ||
+  fail "--input wlr without a compositor: status $status, $(cat "$dir/err.wlr")"
+t0=$(now_ms)
+wl_start server env QT_QPA_PLATFORM=offscreen "$server" --verbose --settings "$dir/conf/settings.ini" \
+  >"$dir/out" 2>"$dir/err"
+job=$!
+srv=$(pid_of server)
+end_at_exit "$srv"
+poll 5000 'grep -q "qvx_server: input: " "$dir/err"' || fail "the server named no input"
+grep -q "^qvx_server: input: wlr (wayland-1)\$" "$dir/err" || fail "the server did not choose wlr"
+grep -q "^qvx_server: uinput: " "$dir/err" || fail "the server did not say why uinput was passed over"
+
+# A tap clicks at the right pixel (board 1024 of 4096 -> 256 of 1024 px; 191 of 768, as the engine maps Y).
+poll 10000 'logged "release 1 256 191"' || fail "tap"
+logged "press 1 256 191" || fail "tap press"
+# A drag moves the pointer with the button down, to the stroke's end (767, 383).
+poll 5000 'logged "release 1 767 383"' || fail "drag release"
+grep -q '^motion 5[0-9][0-9] 383$' "$dir/log" || fail "drag motion"
+# A still pen: the right click at the pen's place (512, 575).
+poll 5000 'logged "release 3 512 575"' || fail "right click"
+logged "press 3 512 575" || fail "right press"
+# Two fingers swiped to the left: the Left key, to the focused client.
+poll 5000 'logged "keyup Left"' || fail "swipe"
+logged "keydown Left" || fail "swipe down"
+# No other button came: the buttons in order, the still pen's left press let go before its right click.
+buttons=$(grep -E '^(press|release) ' "$dir/log" | tr '\n' ',')
+[ "$buttons" = "press 1 256 191,release 1 256 191,press 1 256 383,release 1 767 383,press 1 512 575,release 1 512 575,press 3 512 575,release 3 512 575," ] ||
+  fail "the buttons: $buttons"
+
+# From the injection (the server's verbose log, timed from its start) to the logger's line.
+injected_ms() { awk -v what="$1" '$2 == "inject" && $3 == "mouse" && $4 == what { printf "%d", $1 * 1000; exit }' "$dir/err"; }
+echo "tap: the press logged $(( $(logged_at "press 1 256 191") - t0 - $(injected_ms 8003) )) ms and the release" \
+  "$(( $(logged_at "release 1 256 191") - t0 - $(injected_ms 8005) )) ms after the server injected them" \
+  "(the server's start-up included, a few ms)"
+
+wl_shot "$dir/shots/input_end.png" || fail "grim"
+cp "$dir/shots/input_end.png" "$artifacts/wayland_input_end.png"
+
+# --- the end: SIGTERM ends the server, which lets its virtual devices go
+kill -TERM "$srv"
+poll 3000 '! kill -0 "$srv" 2>/dev/null' || fail "SIGTERM did not end the server"
+status=0; wait "$job" || status=$?; [ "$status" -eq 0 ] || fail "the server's exit status $status"
+echo "wayland input end to end: all checks passed"
