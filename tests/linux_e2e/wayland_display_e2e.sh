@@ -46,17 +46,15 @@ chown "$wl_uid:$wl_uid" "$dir/home/Documents/Velmora Files/qvx.cfg"
   t=7400; while [ $t -lt 90000 ]; do echo "at $t"; echo "release"; t=$((t + 400)); done
 } >"$dir/board/script"
 chmod 644 "$dir/board/script"
-as_wl_user "$boardsim" --listen "$dir/board/board.sock" "$dir/board/script" >"$dir/sim.out" 2>&1 &
-end_at_exit $!
+wl_start boardsim "$boardsim" --listen "$dir/board/board.sock" "$dir/board/script" >"$dir/sim.out" 2>&1
 poll 5000 '[ -S "$dir/board/board.sock" ]' || fail "the simulator did not start"
 printf '[QVX_Server]\nRightClick=1\nDevicePath=%s\n' "$dir/board/board.sock" >"$dir/board/settings.ini"
 chmod 644 "$dir/board/settings.ini"
 
 # --- the server, as the desktop's user with no X display: the windows go to Qt's wayland platform
-as_wl_user env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "$server" --input log \
-  --settings "$dir/board/settings.ini" >"$dir/out" 2>"$dir/err" &
-srv=$!
-end_at_exit "$srv"
+wl_start server env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "$server" --input log \
+  --settings "$dir/board/settings.ini" >"$dir/out" 2>"$dir/err"
+job=$! srv=$(wl_pid server)
 poll 5000 'grep -q "^qvx_server: windows: " "$dir/err"' || fail "the windows' platform was not named"
 grep -q "^qvx_server: windows: Wayland, the hold indicator and the notice on the layer shell$" "$dir/err" ||
   fail "the layer shell was not chosen"
@@ -98,5 +96,5 @@ echo "calibration: the first target at (100, 100), $white white pixels around it
 # --- the end: no key reaches it with the log's input, so the command channel ends it
 as_wl_user "$server" --command exit || fail "--command exit found no server"
 poll 3000 '! kill -0 "$srv" 2>/dev/null' || fail "--command exit did not end the server"
-wait "$srv" || fail "the server's exit status"
+wait "$job" || fail "the server's exit status"
 echo "wayland display end to end: all checks passed"

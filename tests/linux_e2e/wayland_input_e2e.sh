@@ -11,7 +11,8 @@ set -eu
 server=$1 boardsim=$2 logger=$3 artifacts=$4
 . "$(dirname "$0")/../support/desktop.sh"
 . "$(dirname "$0")/../support/wayland.sh"
-require_tools sway setpriv grim
+require_tools sway setpriv grim convert
+require_qt_wayland
 mkdir -p "$artifacts"
 make_temp_dir
 dir=$temp_dir
@@ -19,26 +20,21 @@ fail() { echo "FAILED: $*"; echo "--- server stderr"; cat "$dir/err" 2>/dev/null
   cat "$dir/log" 2>/dev/null || true; echo "--- sway"; tail -n 20 "$dir/sway.log" 2>/dev/null || true
   echo "--- after $(( $(now_ms) - ${t0:-0} )) ms"; exit 1; }
 logged() { grep -q "^$1\$" "$dir/log" 2>/dev/null; }
+# The number of pixels of COLOUR (fuzz 10%) in the region WxH+X+Y of the screenshot FILE.
+count() { convert "$1" -crop "$2" +repage -fuzz 10% -fill black +opaque "$3" -fill white -opaque "$3" \
+  -format '%[fx:int(mean*w*h+0.5)]' info:; }
 # The time (ms) the logger printed LINE first.
 logged_at() { awk -v line="$1" 'substr($0, index($0, " ") + 1) == line { print $1; exit }' "$dir/log.ts"; }
 
-# Runs COMMAND... in the background as the Wayland user. The job's pid ($!) is a shell's, which
-# a signal would end while leaving the program running: the program's own pid is kept as NAME
-# (pid_of NAME) and ended at the exit; the job still ends with the program's exit status.
-wl_start() {  # NAME COMMAND...
-  name=$1; shift
-  as_wl_user sh -c 'echo $$ >"$0"; exec "$@"' "$dir/pids/$name" "$@" &
-}
-pid_of() { wait_for 5 test -s "$dir/pids/$1" && cat "$dir/pids/$1"; }
-
 start_sway 1024x768 "$dir/sway.log" || fail "sway did not start"
-wl_folder "$dir/pids"
 
 # --- the witness, full screen over the output: its pixels are the output's
 wl_folder "$dir/shots"
 { wl_start logger "$logger" "QVX input witness" 2>"$dir/logger.err"; wait; } | while IFS= read -r line; do
   echo "$line" >>"$dir/log"; echo "$(now_ms) $line" >>"$dir/log.ts"; done &
-end_at_exit "$(pid_of logger)"
+# Started in the pipe's subshell: ended from here.
+wait_for 5 test -s "$wl_pids/logger" || fail "the logger did not start"
+end_at_exit "$(wl_pid logger)"
 poll 5000 'logged ready' || fail "the logger did not start: $(cat "$dir/logger.err")"
 
 # --- the board (the gestures of the X11 desktop test), kept alive with release reports every 400 ms.
@@ -63,28 +59,39 @@ cp "$dir/board" "$artifacts/wayland_input_board.txt"
 # The server opens the socket as the Wayland user: the simulator runs as that user too.
 wl_folder "$dir/sim"
 wl_start boardsim "$boardsim" --listen "$dir/sim/board.sock" "$dir/board" >"$dir/sim.out" 2>&1
-end_at_exit "$(pid_of boardsim)"
 poll 5000 '[ -S "$dir/sim/board.sock" ]' || fail "the simulator did not start"
 
 # --- the server: the Wayland user's own folders (settings, Documents for the calibration, the lock
-# in the runtime folder), no DISPLAY, the default input choice. Its windows are drawn offscreen for
-# now: this test checks the input alone.
+# in the runtime folder), no DISPLAY, the default input choice, its windows on Qt's wayland platform
+# with the hold indicator on the layer shell.
 wl_folder "$dir/conf"
 printf '[QVX_Server]\nRightClick=1\nDevicePath=%s\n' "$dir/sim/board.sock" >"$dir/conf/settings.ini"
 chown "$wl_uid:$wl_uid" "$dir/conf/settings.ini"
 wl_folder "$wl_home/Documents"
+wl_folder "$wl_home/Documents/Velmora Files"
+# A calibration of the map the board has uncalibrated, so that no start-up box asks for one.
+printf '[CheckPointData]\nLenX=4096\nLenY=4096\nScreenX=1024\nScreenY=768\nOffsetX=0\nOffsetY=0\nPX=159997.558594\nPY=159997.558594\nNPos=1\nLeftX=0\nRightX=4096\nTop=0\nBottom=4096\n' \
+  >"$wl_home/Documents/Velmora Files/qvx.cfg"
+chown "$wl_uid:$wl_uid" "$wl_home/Documents/Velmora Files/qvx.cfg"
 # Asked for by name where no compositor answers, wlr is refused with its reason and status 1.
 status=0
-as_wl_user env WAYLAND_DISPLAY=wayland-9 QT_QPA_PLATFORM=offscreen "$server" --input wlr \
+as_wl_user env WAYLAND_DISPLAY=wayland-9 "$server" --input wlr \
   --settings "$dir/conf/settings.ini" >/dev/null 2>"$dir/err.wlr" || status=$?
 [ "$status" -eq 1 ] && grep -q "^qvx_server: wlr: no Wayland compositor answers\$" "$dir/err.wlr" ||
   fail "--input wlr without a compositor: status $status, $(cat "$dir/err.wlr")"
+# A compositor named but gone: the server runs on with its printing shell, as with no display.
+wl_start stale env WAYLAND_DISPLAY=wayland-9 "$server" --input log --settings "$dir/conf/settings.ini" \
+  >/dev/null 2>"$dir/err.stale"
+stale_job=$!
+poll 5000 'grep -q "^qvx_server: the Wayland display wayland-9 does not answer\$" "$dir/err.stale"' ||
+  fail "a compositor gone: $(cat "$dir/err.stale")"
+sleep 0.3
+kill -TERM "$(wl_pid stale)"
+status=0; wait "$stale_job" || status=$?
+[ "$status" -eq 0 ] || fail "a compositor gone: the server's exit status $status, $(cat "$dir/err.stale")"
 t0=$(now_ms)
-wl_start server env QT_QPA_PLATFORM=offscreen "$server" --verbose --settings "$dir/conf/settings.ini" \
-  >"$dir/out" 2>"$dir/err"
-job=$!
-srv=$(pid_of server)
-end_at_exit "$srv"
+wl_start server "$server" --verbose --settings "$dir/conf/settings.ini" >"$dir/out" 2>"$dir/err"
+job=$! srv=$(wl_pid server)
 poll 5000 'grep -q "qvx_server: input: " "$dir/err"' || fail "the server named no input"
 grep -q "^qvx_server: input: wlr (wayland-1)\$" "$dir/err" || fail "the server did not choose wlr"
 grep -q "^qvx_server: uinput: " "$dir/err" || fail "the server did not say why uinput was passed over"
@@ -95,7 +102,13 @@ logged "press 1 256 191" || fail "tap press"
 # A drag moves the pointer with the button down, to the stroke's end (767, 383).
 poll 5000 'logged "release 1 767 383"' || fail "drag release"
 grep -q '^motion 5[0-9][0-9] 383$' "$dir/log" || fail "drag motion"
-# A still pen: the right click at the pen's place (512, 575).
+# A still pen: the hold indicator at the pen (24 left of it, 40 above), on the overlay over the
+# witness, then the right click at the pen's place (512, 575), which the indicator does not catch.
+poll 5000 'logged "press 1 512 575"' || fail "the still pen's press"
+indicator_shown() { wl_shot "$dir/shots/input_hold.png" &&
+  [ "$(count "$dir/shots/input_hold.png" 64x64+488+535 'rgb(72,88,140)')" -gt 100 ]; }
+poll 2500 indicator_shown || fail "no hold indicator at the pen"
+cp "$dir/shots/input_hold.png" "$artifacts/wayland_input_hold.png"
 poll 5000 'logged "release 3 512 575"' || fail "right click"
 logged "press 3 512 575" || fail "right press"
 # Two fingers swiped to the left: the Left key, to the focused client.

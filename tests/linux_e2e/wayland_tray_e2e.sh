@@ -33,17 +33,15 @@ wl_folder "$dir/home" && wl_folder "$dir/home/Documents" && wl_folder "$dir/boar
   echo "extent 4096 4096"
   t=0; while [ $t -lt 60000 ]; do echo "at $t"; echo "release"; t=$((t + 400)); done
 } >"$dir/board.txt"
-as_wl_user "$boardsim" --listen "$dir/board/board.sock" "$dir/board.txt" >"$dir/sim.out" 2>&1 &
-end_at_exit $!
+wl_start boardsim "$boardsim" --listen "$dir/board/board.sock" "$dir/board.txt" >"$dir/sim.out" 2>&1
 poll 5000 '[ -S "$dir/board/board.sock" ]' || fail "the simulator did not start"
 printf '[QVX_Server]\nRightClick=1\nDevicePath=%s\n' "$dir/board/board.sock" >"$dir/settings.ini"
 chmod 644 "$dir/settings.ini"
 
 # No calibration was saved, so the start-up box opens and stays open: nothing here closes it.
 run_server() {  # ERR
-  as_wl_user env HOME="$dir/home" "$server" --input log --settings "$dir/settings.ini" >/dev/null 2>"$1" &
-  srv=$!
-  end_at_exit "$srv"
+  wl_start server env HOME="$dir/home" "$server" --input log --settings "$dir/settings.ini" >/dev/null 2>"$1"
+  job=$! srv=$(wl_pid server)
 }
 run_server "$dir/err"
 started=$(now_ms)
@@ -57,13 +55,13 @@ poll 5000 'shot startup_box; [ "$(count startup_box 400x200+312+284 "rgb(239,239
 asked=$(now_ms)
 as_wl_user "$server" --command exit || fail "--command exit found no copy"
 poll 2000 'ended "$srv"' || fail "--command exit did not end the server"
-wait "$srv" || fail "the server's exit status after --command exit"
+wait "$job" || fail "the server's exit status after --command exit"
 echo "command: the server ended $(( $(now_ms) - asked )) ms after --command exit"
 ! as_wl_user "$server" --command exit 2>"$dir/err_none" || fail "--command with no copy running succeeded"
 grep -q "no running copy" "$dir/err_none" || fail "--command with no copy did not say why"
 
 # --- no watcher: waybar gone, the server says so once and runs on
-kill $(pgrep -u "$wl_uid" -x waybar) 2>/dev/null || true
+kill "$(wl_pid waybar)"
 poll 5000 '! wl_tray_watcher_up' || fail "the watcher stayed"
 run_server "$dir/err_no_tray"
 poll 10000 'grep -q "qvx_server: tray: no StatusNotifierItem watcher" "$dir/err_no_tray"' || fail "no word of the missing tray"

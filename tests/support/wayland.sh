@@ -6,8 +6,8 @@
 wl_uid=${QVX_TEST_WAYLAND_UID:-$(id -u nobody)}
 wl_runtime="" wl_home=""
 
-# Runs COMMAND... as the Wayland user in the desktop's environment (WAYLAND_DISPLAY, the bus); the
-# caller's QVX_* variables are passed on, nothing else of root's environment.
+# Runs COMMAND... as the Wayland user in the desktop's environment (WAYLAND_DISPLAY, the bus), with
+# nothing of root's environment: anything else goes as `as_wl_user env VAR=VALUE COMMAND...`.
 as_wl_user() {
   setpriv --reuid="$wl_uid" --regid="$wl_uid" --clear-groups env -i PATH=/usr/bin:/bin \
     HOME="$wl_home" XDG_RUNTIME_DIR="$wl_runtime" WAYLAND_DISPLAY=wayland-1 \
@@ -19,13 +19,26 @@ wl_folder() {  # PATH
   mkdir -p "$1" && chown "$wl_uid:$wl_uid" "$1"
 }
 
+# Runs COMMAND... in the background as the Wayland user, ended at the script's exit. The job's pid
+# ($!) is a shell's, whose end would leave the program running: the program's own pid is kept as
+# NAME (wl_pid NAME). The job still ends with the program's exit status (wait $!).
+wl_start() {  # NAME COMMAND...
+  wl_name=$1; shift
+  rm -f "$wl_pids/$wl_name"
+  as_wl_user sh -c 'echo $$ >"$0"; exec "$@"' "$wl_pids/$wl_name" "$@" &
+  wait_for 5 test -s "$wl_pids/$wl_name" || return 1
+  end_at_exit "$(wl_pid "$wl_name")"
+}
+wl_pid() { cat "$wl_pids/$1"; }
+
 # A headless sway of one output, WIDTHxHEIGHT at (0, 0), with no XWayland; its log in LOG. Any
 # further lines of sway's configuration come on standard input (no input: none).
 start_sway() {  # WIDTHxHEIGHT LOG
   require_tools sway setpriv
   chmod 755 "$temp_dir"
   wl_runtime=$temp_dir/wl-runtime wl_home=$temp_dir/wl-home
-  wl_folder "$wl_runtime" && chmod 700 "$wl_runtime" && wl_folder "$wl_home" || return 1
+  wl_pids=$temp_dir/wl-pids
+  wl_folder "$wl_runtime" && chmod 700 "$wl_runtime" && wl_folder "$wl_home" && wl_folder "$wl_pids" || return 1
   {
     echo "output HEADLESS-1 resolution $1 position 0 0"
     echo "xwayland disable"
@@ -46,8 +59,7 @@ start_sway() {  # WIDTHxHEIGHT LOG
 wl_bus=""
 start_wl_session_bus() {
   require_tools dbus-daemon
-  as_wl_user dbus-daemon --session --nofork --address="unix:path=$wl_runtime/bus" </dev/null >/dev/null 2>&1 &
-  end_at_exit $!
+  wl_start bus dbus-daemon --session --nofork --address="unix:path=$wl_runtime/bus" </dev/null >/dev/null 2>&1
   wait_for 10 test -S "$wl_runtime/bus" || return 1
   wl_bus=unix:path=$wl_runtime/bus
 }
@@ -62,8 +74,7 @@ start_waybar() {  # HEIGHT LOG
   printf '* { font-family: sans-serif; font-size: 12px; }\nwindow#waybar { background: #202020; }\n' \
     >"$wl_home/.config/waybar/style.css"
   chown "$wl_uid:$wl_uid" "$wl_home/.config/waybar/config" "$wl_home/.config/waybar/style.css"
-  as_wl_user waybar </dev/null >"$2" 2>&1 &
-  end_at_exit $!
+  wl_start waybar waybar </dev/null >"$2" 2>&1
   wait_for 10 wl_tray_watcher_up
 }
 wl_tray_watcher_up() {

@@ -67,7 +67,15 @@ bool HasDisplay() {
 // answering leaves the program its printing shell instead.
 bool DisplayUsable() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland != nullptr && wayland[0] != '\0') return true;
+  if (wayland != nullptr && wayland[0] != '\0') {
+#if QVX_HAVE_WAYLAND
+    // A compositor named but gone (a session's leftover variable) would end the toolkit too.
+    if (ListWaylandGlobals()) return true;
+    std::fprintf(stderr, "qvx_server: the Wayland display %s does not answer\n", wayland);
+#else
+    return true;
+#endif
+  }
   if (!HasX11Display()) return false;
   if (CanOpenX11Display()) return true;
   std::fprintf(stderr, "qvx_server: the display %s cannot be opened: no desktop shell\n", std::getenv("DISPLAY"));
