@@ -150,6 +150,11 @@ void ServerCore::OnTrayNotify(uintptr_t iconId, uint32_t mouseMessage) {
   ports_.shell.ShowPopupMenu(TrayPopup(menu_), x, y);
 }
 
+const Menu& ServerCore::TrayMenuOpening() {
+  UpdateCheckMarks();
+  return TrayPopup(menu_);
+}
+
 void ServerCore::OnReloadSettings() {
   LoadSettings(settings_, ports_.settingsSource, ports_.input);
   QVX_DEBUG_LOG("settings read again: right click %s", settings_.RightClickDisabled.Load() != 0 ? "off" : "on");

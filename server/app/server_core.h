@@ -120,6 +120,9 @@ class ServerCore final : private ConnectionHooks,
   void OnCommand(uint32_t id);
   // The tray icon's callback: the icon's id and the mouse message that happened on it.
   void OnTrayNotify(uintptr_t iconId, uint32_t mouseMessage);
+  // Where the tray's host draws the menu itself (a StatusNotifierItem's exported menu): its items as
+  // it opens them, the check marks brought up to date as for the popup the icon's click opens.
+  const Menu& TrayMenuOpening();
   void OnReloadSettings();
   // The calibration adjustment message, decoded by DecodeCalibrationAdjust; `monitor` is its lParam.
   void OnCalibrationAdjust(CalibrationAdjust action, CalibrationMonitorNumber monitor = 0);

@@ -28,6 +28,8 @@ struct MenuItem {
   bool checked = false;
   bool radio = false;  // the check is drawn as a radio mark
   bool greyed = false;
+
+  bool operator==(const MenuItem&) const = default;
 };
 
 using Menu = std::vector<MenuItem>;

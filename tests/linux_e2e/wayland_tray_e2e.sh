@@ -4,10 +4,12 @@
 # start-up box is open, `qvx_server --command exit` ends the running copy through the runtime
 # folder's socket (no X window carries it here), and with no watcher the server says so once and
 # runs on. Screenshots with grim, kept in ARTIFACTS.
-# usage: wayland_tray_e2e.sh SERVER BOARDSIM ARTIFACTS
+# The menu is the host's to draw (a Wayland client cannot pop one up at a point): a right click on
+# the icon opens it under the icon, a choice in it reaches the server, and its marks follow.
+# usage: wayland_tray_e2e.sh SERVER BOARDSIM POINTER ARTIFACTS
 # Exits 77 (skipped) when a tool of the desktop is missing.
 set -eu
-server=$1 boardsim=$2 artifacts=$3/wayland_tray
+server=$1 boardsim=$2 pointer=$3 artifacts=$4/wayland_tray
 . "$(dirname "$0")/../support/desktop.sh"
 . "$(dirname "$0")/../support/wayland.sh"
 require_tools sway setpriv grim waybar dbus-daemon dbus-send convert
@@ -59,6 +61,35 @@ wait "$job" || fail "the server's exit status after --command exit"
 echo "command: the server ended $(( $(now_ms) - asked )) ms after --command exit"
 ! as_wl_user "$server" --command exit 2>"$dir/err_none" || fail "--command with no copy running succeeded"
 grep -q "no running copy" "$dir/err_none" || fail "--command with no copy did not say why"
+
+# --- the menu, drawn by waybar under the icon; a calibration saved, so no start-up box
+wl_folder "$dir/home/Documents/Velmora Files"
+printf '[CheckPointData]\nLenX=4096\nLenY=4096\nScreenX=1024\nScreenY=768\nOffsetX=0\nOffsetY=0\nPX=159997.558594\nPY=159997.558594\nNPos=1\nLeftX=0\nRightX=4096\nTop=0\nBottom=4096\n' \
+  >"$dir/home/Documents/Velmora Files/qvx.cfg"
+chown "$wl_uid:$wl_uid" "$dir/home/Documents/Velmora Files/qvx.cfg"
+run_server "$dir/err_menu"
+poll 10000 'shot tray_again; [ "$(count tray_again 120x32+904+0 "rgb(30,160,60)")" -gt 10 ]' || fail "no tray icon the second time"
+# The menu's light panel below the bar, at the icon's end; rows of 24 pixels from y 31 (Language,
+# AutoRun, Disable Right_Click, Setting, Calibrate, About..., Exit).
+menu_open() { shot "$1"; [ "$(count "$1" 160x150+850+40 "rgb(255,255,255)")" -gt 15000 ]; }
+as_wl_user "$pointer" 1024 768 1012,15 +100 right || fail "no pointer"
+poll 3000 'menu_open menu' || fail "no menu at the icon"
+# The check box GTK draws left of the item (its dark grey, fuzz 4%: not the bar's nor the desktop's).
+marked() { convert "$artifacts/$1.png" -crop 40x20+836+71 +repage -fuzz 4% -fill black +opaque 'rgb(46,52,54)' \
+  -fill white -opaque 'rgb(46,52,54)' -format '%[fx:int(mean*w*h+0.5)]' info:; }
+mark_before=$(marked menu)
+as_wl_user "$pointer" 1024 768 920,80 +150 left   # Disable Right_Click
+poll 3000 'shot notice; [ "$(count notice 1024x30+0+738 "rgb(255,0,0)")" -gt 20 ]' || fail "the menu's choice did not reach the server"
+sleep 2.5
+as_wl_user "$pointer" 1024 768 1012,15 +100 right
+poll 3000 'menu_open menu_checked' || fail "no menu the second time"
+[ "$(marked menu_checked)" -gt $((mark_before + 30)) ] || fail "the item shows no check mark"
+as_wl_user "$pointer" 1024 768 920,128 +150 left  # Calibrate
+poll 3000 'shot calibration; [ "$(convert "$artifacts/calibration.png" -format "%[hex:p{100,100}]" info:)" = FFFFFF ]' ||
+  fail "the menu's Calibrate did not start a calibration"
+[ "$(convert "$artifacts/calibration.png" -format "%[hex:p{60,50}]" info:)" = 000000 ] || fail "the calibration is not black"
+as_wl_user "$server" --command exit || fail "--command exit found no copy"
+poll 2000 'ended "$srv"' || fail "--command exit did not end the server"
 
 # --- no watcher: waybar gone, the server says so once and runs on
 kill "$(wl_pid waybar)"

@@ -1,6 +1,7 @@
 #include "shell/linux/qt_shell.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
@@ -165,6 +166,10 @@ class QtShell final : public ShellPort {
     // Screens come, go and change while the program runs; a burst of signals is one change.
     displayChange_.setSingleShot(true);
     QObject::connect(&displayChange_, &QTimer::timeout, &context_, [this] { core_->OnDisplayChange(); });
+    // On Qt's wayland platform a menu cannot be popped up at a point: the tray's host (a
+    // StatusNotifierItem host) draws the menu at its icon from the exported one.
+    hostDrawsMenu_ = QGuiApplication::platformName() == QLatin1String("wayland");
+    QObject::connect(&hostMenu_, &QMenu::aboutToShow, &context_, [this] { SyncHostMenu(); });
     QObject::connect(&tray_, &QSystemTrayIcon::activated, &context_, [this](QSystemTrayIcon::ActivationReason r) {
       if (r == QSystemTrayIcon::DoubleClick) core_->OnTrayNotify(kTrayIconId, tray_message::kLeftButtonDoubleClick);
       if (r == QSystemTrayIcon::Context) core_->OnTrayNotify(kTrayIconId, tray_message::kRightButtonUp);
@@ -222,6 +227,10 @@ class QtShell final : public ShellPort {
 
   void AddTrayIcon(TrayIcon icon, const UiText& tip) override {
     SetTray(icon, ToQString(tip));
+    if (hostDrawsMenu_ && tray_.contextMenu() == nullptr) {
+      SyncHostMenu();
+      tray_.setContextMenu(&hostMenu_);
+    }
     // The icon is still asked for: a panel that starts after the server may take it.
     if (!trayAbsenceSaid_ && !QSystemTrayIcon::isSystemTrayAvailable()) {
       trayAbsenceSaid_ = true;
@@ -238,6 +247,10 @@ class QtShell final : public ShellPort {
   void DeleteTrayIcon() override { tray_.hide(); }
 
   void ShowPopupMenu(const Menu& items, int32_t x, int32_t y) override {
+    if (hostDrawsMenu_) {
+      SyncHostMenu();  // a host that asks for the menu at a point draws the exported one there
+      return;
+    }
     ClosePopupMenu();
     menu_ = new QMenu;
     menu_->setAttribute(Qt::WA_DeleteOnClose);
@@ -347,6 +360,24 @@ class QtShell final : public ShellPort {
 
   // A state set again as it is (each connection sets it twice) changes nothing on the screen, and
   // would only redraw the docked icon.
+  // The exported menu as the core's is now; rebuilt only when it changed, so that a host that
+  // already shows it is not told of a new layout for nothing.
+  void SyncHostMenu() {
+    const Menu& items = core_->TrayMenuOpening();
+    if (items == hostMenuItems_ && !hostMenu_.isEmpty()) return;
+    hostMenuItems_ = items;
+    hostMenu_.clear();
+    // The submenus and radio groups of the last fill are the menu's children.
+    for (QObject* child : hostMenu_.children()) {
+      if (qobject_cast<QMenu*>(child) != nullptr || qobject_cast<QActionGroup*>(child) != nullptr) child->deleteLater();
+    }
+    FillMenu(hostMenu_, items, [this](uint32_t id) {
+      Post([this, id] {
+        core_->OnCommand(id);
+        SyncHostMenu();  // its check marks, for the host's next opening
+      });
+    }, MenuDrawer::TrayHost);
+  }
   void SetTray(TrayIcon icon, const QString& tip) {
     if (trayShown_ && icon == trayIcon_ && tip == trayTip_) return;
     tray_.setIcon(QIcon(icon == TrayIcon::Connected ? ":/qvx/tray_connected.ico" : ":/qvx/tray_disconnected.ico"));
@@ -451,6 +482,10 @@ class QtShell final : public ShellPort {
   ServerCore* core_ = nullptr;
   std::array<QTimer, kDialogTimers.size()> timers_;
   QTimer displayChange_;
+  // The menu a tray host draws itself; outlives the icon that exports it.
+  QMenu hostMenu_;
+  Menu hostMenuItems_;
+  bool hostDrawsMenu_ = false;
   QSystemTrayIcon tray_;
   bool trayShown_ = false;  // trayIcon_ and trayTip_ are what the icon shows
   bool trayAbsenceSaid_ = false;

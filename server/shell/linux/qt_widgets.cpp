@@ -111,7 +111,12 @@ QRect LogicalRect(const Monitor& device) {
                QSize(static_cast<int>(std::ceil(device.width / ratio)), static_cast<int>(std::ceil(device.height / ratio))));
 }
 
-void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen) {
+void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen, MenuDrawer drawer) {
+  const auto label = [drawer](const UiText& text) {
+    QString shown = ToQString(text);
+    if (drawer == MenuDrawer::TrayHost) shown.replace(QLatin1Char('_'), QLatin1String("__"));
+    return shown;
+  };
   QActionGroup* radios = nullptr;
   for (const MenuItem& item : items) {
     switch (item.kind) {
@@ -120,14 +125,14 @@ void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)
         radios = nullptr;
         break;
       case MenuItem::Kind::Popup: {
-        QMenu* sub = menu.addMenu(ToQString(item.text));
-        FillMenu(*sub, item.submenu, chosen);
+        QMenu* sub = menu.addMenu(label(item.text));
+        FillMenu(*sub, item.submenu, chosen, drawer);
         sub->setEnabled(!item.greyed);
         radios = nullptr;
         break;
       }
       case MenuItem::Kind::Command: {
-        QAction* action = menu.addAction(ToQString(item.text));
+        QAction* action = menu.addAction(label(item.text));
         action->setEnabled(!item.greyed);
         if (item.checked || item.radio) {
           action->setCheckable(true);

@@ -34,8 +34,13 @@ std::vector<Monitor> DeviceMonitors();
 QPoint LogicalPoint(int32_t x, int32_t y);
 QRect LogicalRect(const Monitor& device);
 
+// Who draws the menu: Qt, or a tray host from the exported menu, whose labels take an underscore
+// as the mark of the access key (so "Right_Click" must go as "Right__Click").
+enum class MenuDrawer { Qt, TrayHost };
+
 // Renders the menu model: checks, radio marks, grey items and submenus; a choice calls `chosen`.
-void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen);
+void FillMenu(QMenu& menu, const Menu& items, const std::function<void(uint32_t)>& chosen,
+              MenuDrawer drawer = MenuDrawer::Qt);
 
 // The picture control's frame with its colour key (0x00BBGGRR) made transparent; null when nothing
 // of it would show.
