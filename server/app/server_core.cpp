@@ -57,11 +57,12 @@ ServerCore::ServerCore(ServerPorts ports)
 }
 
 ServerCore::~ServerCore() {
-  // A dialog destroyed without its end (a shell that failed to start) still must not leave a worker.
-  if (!ending_) {
-    engine_.runState.RequestStop();
-    ports_.runner.Join(kWorkerJoinBoundMs, {});
-  }
+  // No worker may outlive the state it uses: not one of a dialog destroyed without its end (a shell
+  // that failed to start), nor one started after the end.
+  engine_.runState.RequestStop();
+  ports_.runner.Join(kWorkerJoinBoundMs, [this](bool ended) {
+    if (!ended) ports_.process.ExitNow(0);
+  });
 }
 
 void ServerCore::ApplyDevicePath() {
@@ -92,6 +93,8 @@ void ServerCore::OnInitDialog() {
   if (const std::optional<Monitor> stored = calibrationStore_.Load(calibration_, settings_, monitors_)) {
     PlaceBoard(*stored);
   }
+  // The start-up box's message loop runs the dialog's messages: an Exit there may have ended it.
+  if (ending_) return;
   // The injection state is cleared before the attempt rather than after it, so a worker the
   // attempt starts can never see the reset in the middle of its first contact.
   injector_.ResetDialogState();

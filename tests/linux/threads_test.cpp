@@ -144,5 +144,78 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
   EXPECT_GE(count("state 2"), 2);  // connected, then again after the board came back
 }
 
+// The start-up box runs the dialog's messages in its own loop, as a modal box does: an Exit (a
+// signal, `--command exit`) there ends the dialog before its initialisation goes on.
+class ExitInStartupBox final : public LoopLoggingShell {
+ public:
+  using LoopLoggingShell::LoopLoggingShell;
+  void ShowMessageBox(const UiText& text) override {
+    LoopLoggingShell::ShowMessageBox(text);
+    if (core == nullptr) return;
+    core->OnCommand(command_id::kExit);
+    core->OnTimer(DialogTimer::ExitDelay);
+  }
+  ServerCore* core = nullptr;
+};
+
+TEST(Threads, AnExitInTheStartupBoxLeavesNoWorkerBehind) {
+  const test::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string& dir = folder.path();
+  const std::string socket = dir + "/board.sock";
+  {
+    std::ofstream ini(dir + "/settings.ini");
+    ini << "[QVX_Server]\nDevicePath=" << socket << "\n";
+  }
+  sim::ParseResult parsed = sim::ParseBoardScript("at 0\nrelease\nat 3000\nidle\n");
+  ASSERT_TRUE(parsed.script) << parsed.error;
+  sim::BoardModel board(std::move(*parsed.script));
+  std::atomic<bool> stopSimulator{false};
+  std::thread simulator([&] { sim::ServeBoard(socket, board, stopSimulator); });
+  struct stat info {};
+  for (int i = 0; i < 200 && ::stat(socket.c_str(), &info) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  std::mutex effectsMutex;
+  std::vector<std::string> effects;
+  Clock& clock = SystemClock();
+  EffectLog log(
+      [&](int64_t, const std::string& body) {
+        std::lock_guard lock(effectsMutex);
+        effects.push_back(body);
+      },
+      [] { return int64_t{0}; });
+  LogInputPort input(log);
+  std::unique_ptr<SettingsSource> settings = MakeSettingsSourceFromFile(SystemProfileStorage(), dir + "/settings.ini");
+  std::unique_ptr<DevicePort> device = MakeSystemDevicePort();
+  ExitInStartupBox shell(log, clock, true);
+  LoggingDesktop desktop(log, 1024, 768);
+  LoggingAutoRun autoRun(log, false, false);
+  OneCopy process;
+  ThreadWorkerRunner runner(nullptr);
+  const PathRules rules = SystemPathRules();
+  const CalibrationFilePlace calibrationFile = CalibrationFileAt(dir + "/qvx.cfg");  // none: the box shows
+  ServerApplication application(
+      ApplicationPorts{SystemProfileStorage(), calibrationFile, SystemProgramFolder(), process, rules});
+  ASSERT_EQ(application.InitInstance().result, InstanceClaim::Result::Claimed);
+  {
+    ServerCore core(ServerPorts{clock, *device, input, *settings, SystemProfileStorage(), calibrationFile, shell,
+                                desktop, SystemProgramFolder(), autoRun, process, runner, application.language(),
+                                ProgramNames::Of(dialog_protocol::kLinuxPrograms, ""), rules, &shell});
+    shell.core = &core;
+    core.OnInitDialog();
+    shell.core = nullptr;
+    EXPECT_TRUE(shell.ended());
+  }
+  // The core is gone: a worker the initialisation had started after the end would still run, and
+  // connect.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  stopSimulator = true;
+  simulator.join();
+  std::lock_guard lock(effectsMutex);
+  EXPECT_EQ(std::count(effects.begin(), effects.end(), "state 2"), 0);
+}
+
 }  // namespace
 }  // namespace qvx

@@ -4,14 +4,21 @@
 # folder and a home of its own under the script's temporary folder (make_temp_dir first).
 
 wl_uid=${QVX_TEST_WAYLAND_UID:-$(id -u nobody)}
+# In a sanitizer build the leak check skips what the toolkit's Wayland platform leaks at exit; whole
+# stacks, so that the skipping cannot take one of ours.
+LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../support" && pwd)/lsan_third_party.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 wl_runtime="" wl_home=""
 
 # Runs COMMAND... as the Wayland user in the desktop's environment (WAYLAND_DISPLAY, the bus), with
-# nothing of root's environment: anything else goes as `as_wl_user env VAR=VALUE COMMAND...`.
+# nothing else of root's environment but the sanitizers' options of the run: anything else goes as
+# `as_wl_user env VAR=VALUE COMMAND...`.
 as_wl_user() {
   setpriv --reuid="$wl_uid" --regid="$wl_uid" --clear-groups env -i PATH=/usr/bin:/bin \
     HOME="$wl_home" XDG_RUNTIME_DIR="$wl_runtime" WAYLAND_DISPLAY=wayland-1 \
-    ${wl_bus:+DBUS_SESSION_BUS_ADDRESS=$wl_bus} LANG=C.UTF-8 "$@"
+    ${wl_bus:+DBUS_SESSION_BUS_ADDRESS=$wl_bus} LANG=C.UTF-8 \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
+    ${LSAN_OPTIONS:+LSAN_OPTIONS=$LSAN_OPTIONS} ${TSAN_OPTIONS:+TSAN_OPTIONS=$TSAN_OPTIONS} "$@"
 }
 
 # A folder the Wayland user may write in (the temporary folder is root's, 0700).
