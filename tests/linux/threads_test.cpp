@@ -49,6 +49,38 @@ class OneCopy final : public ProcessPort {
   [[noreturn]] void ExitNow(int) override { std::abort(); }
 };
 
+// The real simulator serving SCRIPT on a socket, from construction to destruction.
+class ServedBoard {
+ public:
+  ServedBoard(const std::string& socket, const std::string& script) {
+    sim::ParseResult parsed = sim::ParseBoardScript(script);
+    if (!parsed.script) {
+      error_ = parsed.error;
+      return;
+    }
+    board_ = std::make_unique<sim::BoardModel>(std::move(*parsed.script));
+    thread_ = std::thread([this, socket] { sim::ServeBoard(socket, *board_, stop_); });
+    struct stat info {};
+    for (int i = 0; i < 200 && ::stat(socket.c_str(), &info) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~ServedBoard() { Stop(); }
+  ServedBoard(const ServedBoard&) = delete;
+  ServedBoard& operator=(const ServedBoard&) = delete;
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string error_;
+  std::unique_ptr<sim::BoardModel> board_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // Strokes back and forth every 2 ms for two seconds, the board unplugged and plugged back, and
 // another stream after the reconnection.
 std::string BoardScript() {
@@ -69,15 +101,8 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
     ini << "[QVX_Server]\nRightClick=1\nDevicePath=" << socket << "\n";
   }
 
-  sim::ParseResult parsed = sim::ParseBoardScript(BoardScript());
-  ASSERT_TRUE(parsed.script) << parsed.error;
-  sim::BoardModel board(std::move(*parsed.script));
-  std::atomic<bool> stopSimulator{false};
-  std::thread simulator([&] { sim::ServeBoard(socket, board, stopSimulator); });
-  struct stat info {};
-  for (int i = 0; i < 200 && ::stat(socket.c_str(), &info) != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ServedBoard board(socket, BoardScript());
+  ASSERT_EQ(board.error(), "");
 
   std::mutex effectsMutex;
   test::EffectInvariants invariants;
@@ -133,8 +158,7 @@ TEST(Threads, TheUserInterfaceActsWhileTheWorkerInjectsAndTheBoardComesAndGoes) 
     while (next < actions.size() && actions[next].first <= now) actions[next++].second();
     shell.RunDue(core);
   }
-  stopSimulator = true;
-  simulator.join();
+  board.Stop();
 
   EXPECT_TRUE(shell.ended());
   std::lock_guard lock(effectsMutex);
@@ -167,15 +191,8 @@ TEST(Threads, AnExitInTheStartupBoxLeavesNoWorkerBehind) {
     std::ofstream ini(dir + "/settings.ini");
     ini << "[QVX_Server]\nDevicePath=" << socket << "\n";
   }
-  sim::ParseResult parsed = sim::ParseBoardScript("at 0\nrelease\nat 3000\nidle\n");
-  ASSERT_TRUE(parsed.script) << parsed.error;
-  sim::BoardModel board(std::move(*parsed.script));
-  std::atomic<bool> stopSimulator{false};
-  std::thread simulator([&] { sim::ServeBoard(socket, board, stopSimulator); });
-  struct stat info {};
-  for (int i = 0; i < 200 && ::stat(socket.c_str(), &info) != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ServedBoard board(socket, "at 0\nrelease\nat 3000\nidle\n");
+  ASSERT_EQ(board.error(), "");
 
   std::mutex effectsMutex;
   std::vector<std::string> effects;
@@ -211,8 +228,7 @@ TEST(Threads, AnExitInTheStartupBoxLeavesNoWorkerBehind) {
   // The core is gone: a worker the initialisation had started after the end would still run, and
   // connect.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  stopSimulator = true;
-  simulator.join();
+  board.Stop();
   std::lock_guard lock(effectsMutex);
   EXPECT_EQ(std::count(effects.begin(), effects.end(), "state 2"), 0);
 }

@@ -40,22 +40,17 @@ printf '[Language]\r\nLanguage=1031\r\n[128]\r\n32773=Kalibrieren\r\n32774=Beend
 # not count as activity), except while unplugged
 {
   echo "extent 4096 4096"
-  action() { # START END STATEMENTS...: keep-alive reports up to START, then the statements
-    while [ "$t" -lt "$1" ]; do echo "at $t"; echo "release"; t=$((t + 400)); done
-    echo "at $1"; shift; t=$1; shift
-    for statement in "$@"; do echo "$statement"; done
-  }
   t=0
-  action 5000 5400 "touch 1024 1024" "touch 1025 1024" "release" "release"
-  action 6000 7600 "touch 1024 2048" "touch 1025 2048" "stroke 1025 2048 3072 2048 1200 every 5" "release" "release"
-  action 8000 10800 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2500 every 20" "release" "release"
-  action 12000 12400 "multi 3000 3000 3020 3000" "multi 3000 3000 3020 3000" "multi 2990 3000 3010 3000" \
+  board_action 5000 5400 "touch 1024 1024" "touch 1025 1024" "release" "release"
+  board_action 6000 7600 "touch 1024 2048" "touch 1025 2048" "stroke 1025 2048 3072 2048 1200 every 5" "release" "release"
+  board_action 8000 10800 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2500 every 20" "release" "release"
+  board_action 12000 12400 "multi 3000 3000 3020 3000" "multi 3000 3000 3020 3000" "multi 2990 3000 3010 3000" \
     "multi 2975 3000 2995 3000" "multi 2960 3000 2980 3000" "release"
-  action 12800 13000 "key 1 down" "idle" "wait 100" "key 1 up" "idle"
-  action 14000 20000 "unplug"
-  action 20000 20000 "plug"
-  action 36000 38400 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2000 every 20" "release" "release"
-  action 60000 60000 "idle"
+  board_action 12800 13000 "key 1 down" "idle" "wait 100" "key 1 up" "idle"
+  board_action 14000 20000 "unplug"
+  board_action 20000 20000 "plug"
+  board_action 36000 38400 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2000 every 20" "release" "release"
+  board_action 60000 60000 "idle"
 } >"$dir/board"
 cp "$dir/board" "$artifacts/board.txt"
 "$boardsim" --listen "$dir/board.sock" "$dir/board" >"$dir/sim.out" 2>&1 &

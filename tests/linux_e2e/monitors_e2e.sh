@@ -52,21 +52,16 @@ t1x=$((mon_x + 100)) t1y=$((mon_y + 100)) t3x=$((mon_x + mon_w - 100)) t3y=$((mo
 bx1=$(board_x $t1x) by1=$(board_y $t1y) bx3=$(board_x $t3x) by3=$(board_y $t3y)
 {
   echo "extent 4096 4096"
-  action() { # START END STATEMENTS...: keep-alive reports up to START, then the statements
-    while [ "$t" -lt "$1" ]; do echo "at $t"; echo "release"; t=$((t + 400)); done
-    echo "at $1"; shift; t=$1; shift
-    for statement in "$@"; do echo "$statement"; done
-  }
   t=0
-  [ "$mode" = two ] && action 9000 9400 "hold 2048 2048 200 every 10" "release" "release"
-  action 10000 10400 "hold $bx1 $by1 300 every 5" "release"
-  action 11000 11400 "hold $bx3 $by1 300 every 5" "release"
-  action 12000 12400 "hold $bx3 $by3 300 every 5" "release"
-  action 13000 13400 "hold $bx1 $by3 300 every 5" "release"
-  action 15000 15400 "touch 2048 2048" "touch 2048 2048" "release" "release"
-  action 16000 16400 "touch 1024 3072" "touch 1024 3072" "release" "release"
-  action 17000 19600 "touch 3072 1024" "touch 3072 1024" "hold 3072 1024 2500 every 20" "release" "release"
-  action 40000 40000 "idle"
+  [ "$mode" = two ] && board_action 9000 9400 "hold 2048 2048 200 every 10" "release" "release"
+  board_action 10000 10400 "hold $bx1 $by1 300 every 5" "release"
+  board_action 11000 11400 "hold $bx3 $by1 300 every 5" "release"
+  board_action 12000 12400 "hold $bx3 $by3 300 every 5" "release"
+  board_action 13000 13400 "hold $bx1 $by3 300 every 5" "release"
+  board_action 15000 15400 "touch 2048 2048" "touch 2048 2048" "release" "release"
+  board_action 16000 16400 "touch 1024 3072" "touch 1024 3072" "release" "release"
+  board_action 17000 19600 "touch 3072 1024" "touch 3072 1024" "hold 3072 1024 2500 every 20" "release" "release"
+  board_action 40000 40000 "idle"
 } >"$dir/board"
 cp "$dir/board" "$artifacts/board.txt"
 "$boardsim" --listen "$dir/board.sock" "$dir/board" >"$dir/sim.out" 2>&1 &

@@ -42,18 +42,13 @@ poll 5000 'logged ready' || fail "the logger did not start: $(cat "$dir/logger.e
 # start, so the first gesture waits until 5 s.
 {
   echo "extent 4096 4096"
-  action() { # START END STATEMENTS...: keep-alive reports up to START, then the statements
-    while [ "$t" -lt "$1" ]; do echo "at $t"; echo "release"; t=$((t + 400)); done
-    echo "at $1"; shift; t=$1; shift
-    for statement in "$@"; do echo "$statement"; done
-  }
   t=0
-  action 5000 5400 "touch 1024 1024" "touch 1025 1024" "release" "release"
-  action 6000 7600 "touch 1024 2048" "touch 1025 2048" "stroke 1025 2048 3072 2048 1200 every 5" "release" "release"
-  action 8000 10800 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2500 every 20" "release" "release"
-  action 12000 12400 "multi 3000 3000 3020 3000" "multi 3000 3000 3020 3000" "multi 2990 3000 3010 3000" \
+  board_action 5000 5400 "touch 1024 1024" "touch 1025 1024" "release" "release"
+  board_action 6000 7600 "touch 1024 2048" "touch 1025 2048" "stroke 1025 2048 3072 2048 1200 every 5" "release" "release"
+  board_action 8000 10800 "touch 2048 3072" "touch 2049 3072" "hold 2049 3072 2500 every 20" "release" "release"
+  board_action 12000 12400 "multi 3000 3000 3020 3000" "multi 3000 3000 3020 3000" "multi 2990 3000 3010 3000" \
     "multi 2975 3000 2995 3000" "multi 2960 3000 2980 3000" "release"
-  action 13000 30000 "idle"
+  board_action 13000 30000 "idle"
 } >"$dir/board"
 cp "$dir/board" "$artifacts/wayland_input_board.txt"
 # The server opens the socket as the Wayland user: the simulator runs as that user too.

@@ -92,6 +92,14 @@ start_two_monitor_display() {  # LOG
     xrandr --listmonitors | grep -q "Monitors: 2"
 }
 
+# In a board script being written, from the time t on: keep-alive release reports every 400 ms up
+# to START (idle reports do not count as activity), then STATEMENTS..., and t is END.
+board_action() {  # START END STATEMENTS...
+  while [ "$t" -lt "$1" ]; do echo "at $t"; echo "release"; t=$((t + 400)); done
+  echo "at $1"; shift; t=$1; shift
+  for statement in "$@"; do echo "$statement"; done
+}
+
 # A board of 4096 x 4096 units over the monitor at (mon_x, mon_y), mon_w x mon_h (set by the script):
 # the board units of a desktop pixel, and the desktop pixel a board point stands for.
 board_x() { echo $(( ($1 - mon_x) * 4096 / mon_w )); }
