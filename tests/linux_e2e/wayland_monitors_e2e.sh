@@ -73,14 +73,14 @@ wl_folder "$dir/board"
   }
   t=0
   if [ "$mode" = two ]; then action 9000 9400 "hold 2048 2048 200 every 10" "release" "release"; fi
-  action 10000 10400 "hold $bx1 $by1 300 every 5" "release"
-  action 11000 11400 "hold $bx3 $by1 300 every 5" "release"
-  action 12000 12400 "hold $bx3 $by3 300 every 5" "release"
-  action 13000 13400 "hold $bx1 $by3 300 every 5" "release"
-  action 15000 15400 "touch 2048 2048" "touch 2048 2048" "release" "release"
-  action 16000 16400 "touch 1024 3072" "touch 1024 3072" "release" "release"
-  action 17000 19600 "touch 3072 1024" "touch 3072 1024" "hold 3072 1024 2500 every 20" "release" "release"
-  action 40000 40000 "idle"
+  action 11000 11400 "hold $bx1 $by1 300 every 5" "release"
+  action 13000 13400 "hold $bx3 $by1 300 every 5" "release"
+  action 15000 15400 "hold $bx3 $by3 300 every 5" "release"
+  action 17000 17400 "hold $bx1 $by3 300 every 5" "release"
+  action 19000 19400 "touch 2048 2048" "touch 2048 2048" "release" "release"
+  action 20000 20400 "touch 1024 3072" "touch 1024 3072" "release" "release"
+  action 21000 23600 "touch 3072 1024" "touch 3072 1024" "hold 3072 1024 2500 every 20" "release" "release"
+  action 45000 45000 "idle"
 } >"$dir/board/script"
 chmod 644 "$dir/board/script"
 cp "$dir/board/script" "$artifacts/board.txt"
@@ -91,13 +91,16 @@ chmod 644 "$dir/board/settings.ini"
 
 wl_folder "$dir/home"
 wl_folder "$dir/home/Documents"
-run_server() {  # NAME STDOUT STDERR
-  wl_start "$1" env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "$server" \
+run_server() {  # NAME STDOUT STDERR [OPTION]
+  wl_start "$1" env HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" "$server" ${4:-} \
     --settings "$dir/board/settings.ini" >"$2" 2>"$3"
 }
 
-# --- the first start: no calibration yet, the box says so; Return closes it
-run_server server "$dir/out" "$dir/err"
+# --- the first start: no calibration yet, the box says so; Return closes it. The verbose log
+# (milliseconds since the start) says when the server opened the board, which starts the board's
+# clock: the test's times count from then, however long the box took.
+started=$(now_ms)
+run_server server "$dir/out" "$dir/err" --verbose
 job=$! srv=$(wl_pid server)
 poll 5000 'grep -q "^qvx_server: windows: " "$dir/err"' || fail "the windows' platform was not named"
 grep -q "^qvx_server: windows: Wayland, the hold indicator and the notice on the layer shell$" "$dir/err" ||
@@ -107,7 +110,8 @@ poll 10000 box_shows || fail "no start-up box"
 sleep 0.3
 keys key:return || fail "no key for the box"
 poll 3000 '! box_shows' || fail "the box did not close"
-t0=$(now_ms)
+poll 10000 'grep -q " connect: opening the device " "$dir/err"' || fail "the server did not open the board"
+t0=$((started + $(awk '/ connect: opening the device / { printf "%d", $1 * 1000; exit }' "$dir/err")))
 
 # --- the witnesses: full screen, one on each output
 wl_start logger1 "$logger" --output HEADLESS-1 "left witness" >"$dir/log1" 2>"$dir/logger1.err" ||
@@ -122,12 +126,12 @@ poll 3000 'grep -q "^ready$" "$dir/log1" && { [ "$mode" != two ] || grep -q "^re
   fail "the loggers did not start: $(cat "$dir"/logger*.err)"
 
 # The compositor draws an output's new content a frame or more after the client's commit, and a
-# screenshot may come before it: a check takes a new screenshot until it holds, up to 2 s, then
-# fails with what it found last. A check returns 1 with its reason in `why`.
+# screenshot may come before it: a check takes a new screenshot until it holds, up to 1.2 s (each
+# target stands 2 s), then fails with what it found last. A check returns 1 with its reason in `why`.
 why=""
 shot_until() {  # SHOT CHECK ARGS...
   name=$1; shift
-  deadline=$(( $(now_ms) + 2000 ))
+  deadline=$(( $(now_ms) + 1200 ))
   while :; do
     shot "$name" || fail "grim"
     "$@" "$name" && return 0
@@ -188,15 +192,15 @@ if [ "$mode" = two ]; then
   at 5000
   shot_until identify_monitor_2 page_on_output_2
 fi
-at 9700
+at 10200
 shot_until target_1 target_at $t1x $t1y
-at 10700
+at 12200
 shot_until target_2 target_at $t3x $t1y
-at 11700
+at 14200
 shot_until target_3 target_at $t3x $t3y
-at 12700
+at 16200
 shot_until target_4 target_at $t1x $t3y
-at 14000
+at 18000
 cfg="$dir/home/Documents/Velmora Files/qvx.cfg"
 poll 2000 '[ -f "$cfg" ]' || fail "no calibration file"
 cp "$cfg" "$artifacts/qvx.cfg"
@@ -211,23 +215,25 @@ tap() {  # BOARD_X BOARD_Y N
   got=$(grep '^release 1 ' "$taps" | sed -n "${3}p")
   check_tap "$3" "$1" "$2" "$(echo "$got" | cut -d' ' -f3)" "$(echo "$got" | cut -d' ' -f4)"
 }
-at 15500
+at 19500
 tap 2048 2048 1
-at 16500
+at 20500
 tap 1024 3072 2
 # --- a still pen: the hold indicator at the pen (64 device pixels, its top-left 24 left of and 40
 # above it), then the right click there
 px=$(ideal_x 3072) py=$(ideal_y 1024)
-# The indicator's blue on the whole desktop (device pixels) and in its square at the pen.
+# The indicator's blue in its square at the pen, and little of it elsewhere on the desktop (device
+# pixels): the cursor's outline matches a few pixels, an indicator shown twice or on the wrong
+# output hundreds.
 indicator_at_pen() {  # SHOT
   ind=$(count "$1" "64x64+$((px - 24))+$((py - 40))" 'rgb(72,88,140)')
   all=$(count "$1" "$shot_w"x"$shot_h+0+0" 'rgb(72,88,140)')
   why="no hold indicator at the pen ($ind of its pixels there, $all on the desktop)"
-  [ "$ind" -gt 100 ] && [ "$all" -eq "$ind" ]
+  [ "$ind" -gt 100 ] && [ $((all - ind)) -lt 100 ]
 }
-at 17800
+at 21800
 shot_until hold_indicator indicator_at_pen
-echo "hold indicator: $ind of its pixels around the pen at ($px, $py), none elsewhere"
+echo "hold indicator: $ind of its pixels around the pen at ($px, $py), $((all - ind)) elsewhere"
 poll 3000 "grep -q '^release 3 ' '$taps'" || fail "no right click"
 got=$(grep '^release 3 ' "$taps" | head -1)
 echo "right click: $(echo "$got" | cut -d' ' -f3,4), the pen at ($px, $py)"
