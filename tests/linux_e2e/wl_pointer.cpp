@@ -4,7 +4,6 @@
 // would: keys the server never sends (Space, Return), to the focused window.
 // usage: qvx_wl_pointer WIDTH HEIGHT STEP...   STEP: X,Y (a move), left, right, key:space,
 // key:return, or a pause in ms (+MS); pixels of a desktop of WIDTH x HEIGHT at (0, 0).
-#include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -66,7 +65,12 @@ class Keyboard {
     keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_, seat_);
     const std::string text = keymap->KeymapText();
     const int fd = memfd_create("qvx-wl-pointer-keymap", MFD_CLOEXEC);
-    if (fd < 0 || ::write(fd, text.c_str(), text.size() + 1) != static_cast<ssize_t>(text.size() + 1)) {
+    if (fd < 0) {
+      error = "keymap file";
+      return false;
+    }
+    if (::write(fd, text.c_str(), text.size() + 1) != static_cast<ssize_t>(text.size() + 1)) {
+      close(fd);
       error = "keymap file";
       return false;
     }
