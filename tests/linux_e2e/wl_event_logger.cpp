@@ -1,8 +1,11 @@
 // The Wayland end-to-end tests' witness: a client that shows one full-screen toplevel of a single
 // colour and prints, one line each, the pointer and key events the compositor delivers to it, in
 // the words of the X logger, so a test checks what the server injected from outside the program.
-// Coordinates are the surface's, which are the output's pixels while it covers the output at (0, 0).
-// usage: qvx_wl_event_logger [TITLE]   (prints "ready" once the window is configured and shown)
+// Coordinates are the desktop's device pixels: the output's corner on the desktop plus the surface's
+// own coordinates times the output's scale, as the server counts them while the window covers the
+// output.
+// usage: qvx_wl_event_logger [--output NAME] [TITLE]   (full screen on the output NAME, else on the
+// compositor's choice; prints "ready" once the window is configured and shown)
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
@@ -15,14 +18,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "xdg-output-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
 namespace {
 
+// An output as wl_output and xdg_output describe it: its name, its corner on the desktop, its scale.
+struct Output {
+  wl_output* output = nullptr;
+  zxdg_output_v1* xdgOutput = nullptr;
+  std::string name;
+  int32_t x = 0, y = 0;
+  int32_t scale = 1;
+};
+
 struct Logger {
   wl_compositor* compositor = nullptr;
+  zxdg_output_manager_v1* outputManager = nullptr;
+  std::vector<std::unique_ptr<Output>> outputs;
+  const Output* on = nullptr;  // the output the surface entered last
   wl_shm* shm = nullptr;
   xdg_wm_base* wmBase = nullptr;
   wl_seat* seat = nullptr;
@@ -34,7 +53,7 @@ struct Logger {
   int32_t bufferWidth = 0, bufferHeight = 0;
   bool configured = false;
   bool ready = false;
-  int x = 0, y = 0;  // the pointer, as last entered or moved
+  wl_fixed_t x = 0, y = 0;  // the pointer on the surface, as last entered or moved
   int buttonsDown = 0;
   xkb_context* xkb = nullptr;
   xkb_keymap* keymap = nullptr;
@@ -110,24 +129,35 @@ void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t heigh
 }
 void OnToplevelClose(void*, xdg_toplevel*) { std::exit(0); }
 
+// The pointer's place in the desktop's device pixels.
+int DeviceX(const Logger& logger) {
+  const int scale = logger.on != nullptr ? logger.on->scale : 1;
+  return (logger.on != nullptr ? logger.on->x : 0) + static_cast<int>(wl_fixed_to_double(logger.x) * scale);
+}
+int DeviceY(const Logger& logger) {
+  const int scale = logger.on != nullptr ? logger.on->scale : 1;
+  return (logger.on != nullptr ? logger.on->y : 0) + static_cast<int>(wl_fixed_to_double(logger.y) * scale);
+}
+
 void OnEnter(void* data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
   auto& logger = *static_cast<Logger*>(data);
-  logger.x = wl_fixed_to_int(x);
-  logger.y = wl_fixed_to_int(y);
+  logger.x = x;
+  logger.y = y;
 }
 void OnLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
 void OnMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
   auto& logger = *static_cast<Logger*>(data);
-  logger.x = wl_fixed_to_int(x);
-  logger.y = wl_fixed_to_int(y);
+  logger.x = x;
+  logger.y = y;
   // As the X logger's ButtonMotionMask: motion with a button held.
-  if (logger.buttonsDown > 0) std::printf("motion %d %d\n", logger.x, logger.y);
+  if (logger.buttonsDown > 0) std::printf("motion %d %d\n", DeviceX(logger), DeviceY(logger));
 }
 void OnButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
   auto& logger = *static_cast<Logger*>(data);
   const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
   logger.buttonsDown = std::max(0, logger.buttonsDown + (pressed ? 1 : -1));
-  std::printf("%s %u %d %d\n", pressed ? "press" : "release", XButton(button), logger.x, logger.y);
+  std::printf("%s %u %d %d\n", pressed ? "press" : "release", XButton(button), DeviceX(logger),
+              DeviceY(logger));
 }
 void OnAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 void OnFrame(void*, wl_pointer*) {}
@@ -214,10 +244,60 @@ void OnCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
 void OnSeatName(void*, wl_seat*, const char*) {}
 constexpr wl_seat_listener kSeatListener{OnCapabilities, OnSeatName};
 
+void OnOutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+                      const char*, int32_t) {
+  auto& output = *static_cast<Output*>(data);
+  if (output.xdgOutput == nullptr) {
+    output.x = x;
+    output.y = y;
+  }
+}
+void OnOutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void OnOutputDone(void*, wl_output*) {}
+void OnOutputScale(void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->scale = std::max(factor, 1); }
+wl_output_listener OutputListener() {
+  wl_output_listener l{};
+  l.geometry = OnOutputGeometry;
+  l.mode = OnOutputMode;
+  l.done = OnOutputDone;
+  l.scale = OnOutputScale;
+  return l;
+}
+const wl_output_listener kOutputListener = OutputListener();
+
+// The desktop's view of the output: its corner in the layout and its name.
+void OnLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+  static_cast<Output*>(data)->x = x;
+  static_cast<Output*>(data)->y = y;
+}
+void OnLogicalSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+void OnXdgOutputName(void* data, zxdg_output_v1*, const char* name) { static_cast<Output*>(data)->name = name; }
+void OnXdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
+constexpr zxdg_output_v1_listener kXdgOutputListener{OnLogicalPosition, OnLogicalSize, OnXdgOutputDone,
+                                                     OnXdgOutputName, OnXdgOutputDescription};
+
+void OnSurfaceEnter(void* data, wl_surface*, wl_output* output) {
+  auto& logger = *static_cast<Logger*>(data);
+  for (const std::unique_ptr<Output>& o : logger.outputs) {
+    if (o->output == output) logger.on = o.get();
+  }
+}
+void OnSurfaceLeave(void*, wl_surface*, wl_output*) {}
+constexpr wl_surface_listener kSurfaceEnterListener{OnSurfaceEnter, OnSurfaceLeave};
+
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
   auto& logger = *static_cast<Logger*>(data);
   const std::string_view which(interface);
-  if (which == wl_compositor_interface.name) {
+  if (which == wl_output_interface.name) {
+    auto output = std::make_unique<Output>();
+    output->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+    wl_output_add_listener(output->output, &kOutputListener, output.get());
+    logger.outputs.push_back(std::move(output));
+  } else if (which == zxdg_output_manager_v1_interface.name) {
+    logger.outputManager = static_cast<zxdg_output_manager_v1*>(
+        wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+  } else if (which == wl_compositor_interface.name) {
     logger.compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
   } else if (which == wl_shm_interface.name) {
     logger.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
@@ -235,8 +315,14 @@ constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* outputName = nullptr;
+  if (argc >= 3 && std::string_view(argv[1]) == "--output") {
+    outputName = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc > 2) {
-    std::fprintf(stderr, "usage: %s [TITLE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--output NAME] [TITLE]\n", argv[0]);
     return 2;
   }
   wl_display* display = wl_display_connect(nullptr);
@@ -254,7 +340,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the compositor lacks wl_compositor, wl_shm or xdg_wm_base\n");
     return 1;
   }
+  if (logger.outputManager != nullptr) {
+    for (const std::unique_ptr<Output>& o : logger.outputs) {
+      o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(logger.outputManager, o->output);
+      zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o.get());
+    }
+  }
+  wl_display_roundtrip(display);  // the outputs' descriptions
+  wl_output* fullscreenOn = nullptr;
+  if (outputName != nullptr) {
+    for (const std::unique_ptr<Output>& o : logger.outputs) {
+      if (o->name == outputName) fullscreenOn = o->output;
+    }
+    if (fullscreenOn == nullptr) {
+      std::fprintf(stderr, "no output named %s\n", outputName);
+      return 1;
+    }
+  }
   logger.surface = wl_compositor_create_surface(logger.compositor);
+  wl_surface_add_listener(logger.surface, &kSurfaceEnterListener, &logger);
   xdg_surface* surface = xdg_wm_base_get_xdg_surface(logger.wmBase, logger.surface);
   xdg_surface_add_listener(surface, &kSurfaceListener, &logger);
   xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
@@ -264,7 +368,7 @@ int main(int argc, char** argv) {
   xdg_toplevel_add_listener(toplevel, &toplevelListener, &logger);
   xdg_toplevel_set_title(toplevel, argc == 2 ? argv[1] : "qvx event logger");
   xdg_toplevel_set_app_id(toplevel, "qvx_wl_event_logger");
-  xdg_toplevel_set_fullscreen(toplevel, nullptr);
+  xdg_toplevel_set_fullscreen(toplevel, fullscreenOn);
   wl_surface_commit(logger.surface);
   while (wl_display_dispatch(display) >= 0) {
   }

@@ -38,9 +38,10 @@ wl_start() {  # NAME COMMAND...
 }
 wl_pid() { cat "$wl_pids/$1"; }
 
-# A headless sway of one output, WIDTHxHEIGHT at (0, 0), with no XWayland; its log in LOG. Any
-# further lines of sway's configuration come on standard input (no input: none).
-start_sway() {  # WIDTHxHEIGHT LOG
+# A headless sway of OUTPUTS outputs (1 unless given), HEADLESS-1 WIDTHxHEIGHT at (0, 0) and the
+# others as the configuration places them, with no XWayland; its log in LOG. Any further lines of
+# sway's configuration (the other outputs' places) come on standard input (no input: none).
+start_sway() {  # WIDTHxHEIGHT LOG [OUTPUTS]
   require_tools sway setpriv
   chmod 755 "$temp_dir"
   wl_runtime=$temp_dir/wl-runtime wl_home=$temp_dir/wl-home
@@ -54,9 +55,14 @@ start_sway() {  # WIDTHxHEIGHT LOG
     [ -t 0 ] || cat
   } >"$temp_dir/sway.config"
   chmod 644 "$temp_dir/sway.config"
+  # With several outputs, sway 1.7's damage tracking may leave a window that mapped on one output
+  # undrawn there while the other output's window shows: every frame redraws the whole output.
+  sway_flags=""
+  [ "${3:-1}" -eq 1 ] || sway_flags="-D damage=rerender"
   setpriv --reuid="$wl_uid" --regid="$wl_uid" --clear-groups env -i PATH=/usr/bin:/bin HOME="$wl_home" \
-    XDG_RUNTIME_DIR="$wl_runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$temp_dir/sway.config" </dev/null >"$2" 2>&1 &
+    XDG_RUNTIME_DIR="$wl_runtime" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS="${3:-1}" WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman \
+    sway $sway_flags -c "$temp_dir/sway.config" </dev/null >"$2" 2>&1 &
   # Ends after everything started on it, as the X display does.
   display_pid=$!
   wait_for 10 test -S "$wl_runtime/wayland-1"

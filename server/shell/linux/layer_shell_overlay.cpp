@@ -14,6 +14,7 @@
 #include <wayland-client.h>
 
 #include "wlr-layer-shell-unstable-v1-client.h"
+#include "xdg-output-unstable-v1-client.h"
 
 namespace qvx {
 namespace {
@@ -21,6 +22,7 @@ namespace {
 constexpr uint32_t kCompositorVersion = 4;  // damage_buffer
 constexpr uint32_t kOutputVersion = 2;      // scale and done
 constexpr uint32_t kLayerShellVersion = 4;
+constexpr uint32_t kXdgOutputManagerVersion = 2;
 
 // One wl_shm buffer of its own memory; the compositor reads it until it releases it.
 class ShmBuffer {
@@ -82,9 +84,11 @@ class ShmBuffer {
 };
 
 // An output as its wl_output events describe it: the corner on the desktop, the current mode in
-// device pixels.
+// device pixels. wlroots puts every output's corner at (0, 0) in wl_output's geometry: the desktop's
+// corner comes from xdg_output where the compositor has it.
 struct Output {
   wl_output* output = nullptr;
+  zxdg_output_v1* xdgOutput = nullptr;
   uint32_t name = 0;
   int32_t x = 0;
   int32_t y = 0;
@@ -102,7 +106,11 @@ class WaylandOverlay final : public LayerShellOverlay {
     notifier_.reset();
     DestroySurface();
     buffers_.clear();
-    for (const std::unique_ptr<Output>& o : outputs_) wl_output_destroy(o->output);
+    for (const std::unique_ptr<Output>& o : outputs_) {
+      if (o->xdgOutput != nullptr) zxdg_output_v1_destroy(o->xdgOutput);
+      wl_output_destroy(o->output);
+    }
+    if (xdgOutputs_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (shell_ != nullptr) zwlr_layer_shell_v1_destroy(shell_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
     if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
@@ -130,8 +138,13 @@ class WaylandOverlay final : public LayerShellOverlay {
       return l;
     }();
     wl_registry_add_listener(registry_, &kListener, this);
-    // The globals, then the outputs' descriptions.
-    if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
+    // The globals, then the outputs' descriptions (the manager of xdg outputs may come after them).
+    if (wl_display_roundtrip(display_) < 0) {
+      why = "the compositor's connection failed";
+      return false;
+    }
+    for (const std::unique_ptr<Output>& o : outputs_) DescribeOnDesktop(*o);
+    if (wl_display_roundtrip(display_) < 0) {
       why = "the compositor's connection failed";
       return false;
     }
@@ -181,6 +194,9 @@ class WaylandOverlay final : public LayerShellOverlay {
     } else if (which == zwlr_layer_shell_v1_interface.name) {
       shell_ = static_cast<zwlr_layer_shell_v1*>(
           wl_registry_bind(registry_, name, &zwlr_layer_shell_v1_interface, std::min(version, kLayerShellVersion)));
+    } else if (which == zxdg_output_manager_v1_interface.name) {
+      xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
+          registry_, name, &zxdg_output_manager_v1_interface, std::min(version, kXdgOutputManagerVersion)));
     } else if (which == wl_output_interface.name) {
       auto output = std::make_unique<Output>();
       output->name = name;
@@ -190,8 +206,10 @@ class WaylandOverlay final : public LayerShellOverlay {
         wl_output_listener l{};
         l.geometry = [](void* o, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
                         int32_t) {
-          static_cast<Output*>(o)->x = x;
-          static_cast<Output*>(o)->y = y;
+          auto& described = *static_cast<Output*>(o);
+          if (described.xdgOutput != nullptr) return;
+          described.x = x;
+          described.y = y;
         };
         l.mode = [](void* o, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
           if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
@@ -203,8 +221,28 @@ class WaylandOverlay final : public LayerShellOverlay {
         return l;
       }();
       wl_output_add_listener(output->output, &kListener, output.get());
+      DescribeOnDesktop(*output);
       outputs_.push_back(std::move(output));
     }
+  }
+
+  // The output's corner on the desktop from its xdg_output, once there is a manager to ask.
+  void DescribeOnDesktop(Output& output) {
+    if (xdgOutputs_ == nullptr || output.xdgOutput != nullptr) return;
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.output);
+    static const zxdg_output_v1_listener kListener = [] {
+      zxdg_output_v1_listener l{};
+      l.logical_position = [](void* o, zxdg_output_v1*, int32_t x, int32_t y) {
+        static_cast<Output*>(o)->x = x;
+        static_cast<Output*>(o)->y = y;
+      };
+      l.logical_size = [](void*, zxdg_output_v1*, int32_t, int32_t) {};
+      l.done = [](void*, zxdg_output_v1*) {};
+      l.name = [](void*, zxdg_output_v1*, const char*) {};
+      l.description = [](void*, zxdg_output_v1*, const char*) {};
+      return l;
+    }();
+    zxdg_output_v1_add_listener(output.xdgOutput, &kListener, &output);
   }
 
   void GlobalRemoved(uint32_t name) {
@@ -212,6 +250,7 @@ class WaylandOverlay final : public LayerShellOverlay {
                                    [name](const std::unique_ptr<Output>& o) { return o->name == name; });
     if (gone == outputs_.end()) return;
     if (on_ == gone->get()) DestroySurface();
+    if ((*gone)->xdgOutput != nullptr) zxdg_output_v1_destroy((*gone)->xdgOutput);
     wl_output_destroy((*gone)->output);
     outputs_.erase(gone);
   }
@@ -315,6 +354,7 @@ class WaylandOverlay final : public LayerShellOverlay {
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;
   zwlr_layer_shell_v1* shell_ = nullptr;
+  zxdg_output_manager_v1* xdgOutputs_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::unique_ptr<QSocketNotifier> notifier_;
 
