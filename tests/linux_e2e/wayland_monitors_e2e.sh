@@ -66,21 +66,16 @@ bx1=$(board_x $t1x) by1=$(board_y $t1y) bx3=$(board_x $t3x) by3=$(board_y $t3y)
 wl_folder "$dir/board"
 {
   echo "extent 4096 4096"
-  action() { # START END STATEMENTS...: keep-alive reports up to START, then the statements
-    while [ "$t" -lt "$1" ]; do echo "at $t"; echo "release"; t=$((t + 400)); done
-    echo "at $1"; shift; t=$1; shift
-    for statement in "$@"; do echo "$statement"; done
-  }
   t=0
-  if [ "$mode" = two ]; then action 9000 9400 "hold 2048 2048 200 every 10" "release" "release"; fi
-  action 11000 11400 "hold $bx1 $by1 300 every 5" "release"
-  action 13000 13400 "hold $bx3 $by1 300 every 5" "release"
-  action 15000 15400 "hold $bx3 $by3 300 every 5" "release"
-  action 17000 17400 "hold $bx1 $by3 300 every 5" "release"
-  action 19000 19400 "touch 2048 2048" "touch 2048 2048" "release" "release"
-  action 20000 20400 "touch 1024 3072" "touch 1024 3072" "release" "release"
-  action 21000 23600 "touch 3072 1024" "touch 3072 1024" "hold 3072 1024 2500 every 20" "release" "release"
-  action 45000 45000 "idle"
+  if [ "$mode" = two ]; then board_action 9000 9400 "hold 2048 2048 200 every 10" "release" "release"; fi
+  board_action 11000 11400 "hold $bx1 $by1 300 every 5" "release"
+  board_action 13000 13400 "hold $bx3 $by1 300 every 5" "release"
+  board_action 15000 15400 "hold $bx3 $by3 300 every 5" "release"
+  board_action 17000 17400 "hold $bx1 $by3 300 every 5" "release"
+  board_action 19000 19400 "touch 2048 2048" "touch 2048 2048" "release" "release"
+  board_action 20000 20400 "touch 1024 3072" "touch 1024 3072" "release" "release"
+  board_action 21000 23600 "touch 3072 1024" "touch 3072 1024" "hold 3072 1024 2500 every 20" "release" "release"
+  board_action 45000 45000 "idle"
 } >"$dir/board/script"
 chmod 644 "$dir/board/script"
 cp "$dir/board/script" "$artifacts/board.txt"
