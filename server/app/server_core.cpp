@@ -87,6 +87,7 @@ void ServerCore::OnInitDialog() {
 
   if (link_.IsConnected()) link_.Close();
   ports_.clock.Sleep(kStartupPauseMs);
+  QVX_DEBUG_LOG("start-up: opening the device %s", link_.devicePath().c_str());
   link_.Open();
   StartTimer(DialogTimer::Reconnect);
   ports_.clock.Sleep(kStartupPauseMs);

@@ -105,8 +105,8 @@ poll 10000 box_shows || fail "no start-up box"
 sleep 0.3
 keys key:return || fail "no key for the box"
 poll 3000 '! box_shows' || fail "the box did not close"
-poll 10000 'grep -q " connect: opening the device " "$dir/err"' || fail "the server did not open the board"
-t0=$((started + $(awk '/ connect: opening the device / { printf "%d", $1 * 1000; exit }' "$dir/err")))
+poll 10000 'grep -q " start-up: opening the device " "$dir/err"' || fail "the server did not open the board"
+t0=$((started + $(awk '/ start-up: opening the device / { printf "%d", $1 * 1000; exit }' "$dir/err")))
 
 # --- the witnesses: full screen, one on each output
 wl_start logger1 "$logger" --output HEADLESS-1 "left witness" >"$dir/log1" 2>"$dir/logger1.err" ||

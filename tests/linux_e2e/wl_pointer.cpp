@@ -45,7 +45,7 @@ class Keyboard {
       error = "no Wayland compositor answers";
       return false;
     }
-    wl_registry* registry = wl_display_get_registry(display_);
+    registry_ = wl_display_get_registry(display_);
     static const wl_registry_listener kListener{
         [](void* self, wl_registry* r, uint32_t name, const char* interface, uint32_t) {
           auto& k = *static_cast<Keyboard*>(self);
@@ -57,7 +57,7 @@ class Keyboard {
           }
         },
         [](void*, wl_registry*, uint32_t) {}};
-    wl_registry_add_listener(registry, &kListener, this);
+    wl_registry_add_listener(registry_, &kListener, this);
     if (wl_display_roundtrip(display_) < 0 || seat_ == nullptr || manager_ == nullptr) {
       error = "the compositor offers no virtual keyboard";
       return false;
@@ -91,6 +91,9 @@ class Keyboard {
   }
   ~Keyboard() {
     if (keyboard_ != nullptr) zwp_virtual_keyboard_v1_destroy(keyboard_);
+    if (manager_ != nullptr) zwp_virtual_keyboard_manager_v1_destroy(manager_);
+    if (seat_ != nullptr) wl_seat_destroy(seat_);
+    if (registry_ != nullptr) wl_registry_destroy(registry_);
     if (display_ != nullptr) {
       wl_display_roundtrip(display_);
       wl_display_disconnect(display_);
@@ -99,6 +102,7 @@ class Keyboard {
 
  private:
   wl_display* display_ = nullptr;
+  wl_registry* registry_ = nullptr;
   wl_seat* seat_ = nullptr;
   zwp_virtual_keyboard_manager_v1* manager_ = nullptr;
   zwp_virtual_keyboard_v1* keyboard_ = nullptr;
