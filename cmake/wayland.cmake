@@ -26,5 +26,6 @@ function(qvx_wayland_client_protocol TARGET XML)
     DEPENDS "${XML}"
     VERBATIM)
   target_sources(${TARGET} PRIVATE "${out}/${name}-client.h" "${out}/${name}-protocol.c")
-  target_include_directories(${TARGET} PUBLIC "${out}")
+  # C headers in C++ files, not ours to warn about: taken as a system header is.
+  target_include_directories(${TARGET} SYSTEM PUBLIC "${out}")
 endfunction()
