@@ -26,6 +26,7 @@ count() { convert "$artifacts/wayland_$1.png" -crop "$2" +repage -fuzz 10% -fill
   -opaque "$3" -format '%[fx:int(mean*w*h+0.5)]' info:; }
 
 start_sway 1024x768 "$dir/sway.log" || fail "sway did not start"
+wl_reachable server boardsim || fail "the programs cannot be copied out"
 wl_folder "$dir/shots"
 wl_folder "$dir/board"
 wl_folder "$dir/home"

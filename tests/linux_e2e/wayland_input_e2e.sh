@@ -27,6 +27,7 @@ count() { convert "$1" -crop "$2" +repage -fuzz 10% -fill black +opaque "$3" -fi
 logged_at() { awk -v line="$1" 'substr($0, index($0, " ") + 1) == line { print $1; exit }' "$dir/log.ts"; }
 
 start_sway 1024x768 "$dir/sway.log" || fail "sway did not start"
+wl_reachable server boardsim logger || fail "the programs cannot be copied out"
 
 # --- the witness, full screen over the output: its pixels are the output's
 wl_folder "$dir/shots"

@@ -58,6 +58,7 @@ output HEADLESS-1 scale 2
 EOF
   mon_x=0 mon_y=0 mon_w=2048 mon_h=1536 desk_w=1024 desk_h=768 shot_w=2048 shot_h=1536
 fi
+wl_reachable server boardsim logger pointer || fail "the programs cannot be copied out"
 wl_folder "$dir/shots"
 
 # --- the targets (100 pixels in from the monitor's corners) and the taps

@@ -25,6 +25,7 @@ count() { convert "$artifacts/$1.png" -crop "$2" +repage -fuzz 10% -fill black +
   -format '%[fx:int(mean*w*h+0.5)]' info:; }
 
 start_sway 1024x768 "$dir/sway.log" </dev/null || fail "sway did not start"
+wl_reachable server boardsim pointer || fail "the programs cannot be copied out"
 start_wl_session_bus || fail "no session bus"
 start_waybar 32 "$dir/waybar.log" || fail "waybar's tray did not come up"
 wl_folder "$dir/shots"

@@ -4,10 +4,7 @@
 # folder and a home of its own under the script's temporary folder (make_temp_dir first).
 
 wl_uid=${QVX_TEST_WAYLAND_UID:-$(id -u nobody)}
-# In a sanitizer build the leak check skips what the toolkit's Wayland platform leaks at exit; whole
-# stacks, so that the skipping cannot take one of ours.
-LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../support" && pwd)/lsan_third_party.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export LSAN_OPTIONS
+wl_support=$(cd "$(dirname "$0")/../support" && pwd)
 wl_runtime="" wl_home=""
 
 # Runs COMMAND... as the Wayland user in the desktop's environment (WAYLAND_DISPLAY, the bus), with
@@ -38,6 +35,17 @@ wl_start() {  # NAME COMMAND...
 }
 wl_pid() { cat "$wl_pids/$1"; }
 
+# Makes the program in each VARIABLE one the Wayland user can run: a build tree it cannot reach (a
+# checkout in root's home) is copied out, into a folder of the script's.
+wl_reachable() {  # VARIABLE...
+  for wl_var in "$@"; do
+    eval "wl_path=\$$wl_var"
+    setpriv --reuid="$wl_uid" --regid="$wl_uid" --clear-groups test -x "$wl_path" 2>/dev/null && continue
+    mkdir -p "$temp_dir/wl-bin" && cp "$wl_path" "$temp_dir/wl-bin/" && chmod 755 "$temp_dir/wl-bin" || return 1
+    eval "$wl_var=\$temp_dir/wl-bin/\$(basename \"\$wl_path\")"
+  done
+}
+
 # A headless sway of OUTPUTS outputs (1 unless given), HEADLESS-1 WIDTHxHEIGHT at (0, 0) and the
 # others as the configuration places them, with no XWayland; its log in LOG. Any further lines of
 # sway's configuration (the other outputs' places) come on standard input (no input: none).
@@ -47,6 +55,11 @@ start_sway() {  # WIDTHxHEIGHT LOG [OUTPUTS]
   wl_runtime=$temp_dir/wl-runtime wl_home=$temp_dir/wl-home
   wl_pids=$temp_dir/wl-pids
   wl_folder "$wl_runtime" && chmod 700 "$wl_runtime" && wl_folder "$wl_home" && wl_folder "$wl_pids" || return 1
+  # In a sanitizer build the leak check skips what the toolkit's Wayland platform leaks at exit; on
+  # whole stacks, so that the skipping cannot take one of ours. A copy the Wayland user can read.
+  cp "$wl_support/lsan_third_party.supp" "$temp_dir/lsan.supp" && chmod 644 "$temp_dir/lsan.supp" || return 1
+  LSAN_OPTIONS="suppressions=$temp_dir/lsan.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export LSAN_OPTIONS
   {
     echo "output HEADLESS-1 resolution $1 position 0 0"
     echo "xwayland disable"
