@@ -7,7 +7,8 @@
 #   two:    TigerVNC's Xvnc, 1824 x 768, two RandR monitors: 1024 x 768 at (0, 0), the primary, and
 #           800 x 600 at (1024, 0). The monitor page asks, Space moves it to monitor 2, a touch
 #           chooses it, the four targets come 100 pixels in from monitor 2's corners, the taps land
-#           on monitor 2, and a second start finds the calibration (no box).
+#           on monitor 2, and a second start finds the calibration (no box); `--command exit`
+#           ends it through its X window.
 #   scaled: Xvfb at 2048 x 1536 with QT_SCALE_FACTOR=2: the targets at (100, 100), (1948, 100),
 #           (1948, 1436) and (100, 1436) in device pixels, the prompt whole on screen, the taps and
 #           the hold indicator at the pen.
@@ -196,3 +197,9 @@ box_shows && { shot second_start; fail "the second start showed the box"; }
 kill -0 "$srv" || fail "the second start ended"
 shot second_start
 echo "second start: no box"
+# --- qvx_server --command exit ends it, through the X window (another runtime folder: not the socket)
+mkdir -p "$dir/elsewhere"
+chmod 700 "$dir/elsewhere"
+XDG_RUNTIME_DIR="$dir/elsewhere" "$server" --command exit || fail "--command exit found no copy"
+poll 3000 "ended $srv" || fail "--command exit did not end the server"
+wait "$srv" || fail "the server's exit status after --command exit"
