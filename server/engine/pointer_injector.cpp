@@ -48,8 +48,11 @@ PointerInjector::PointerInjector(const CalibrationData& calibration, const Deskt
     : calibration_(calibration), placement_(placement), settings_(settings), input_(input), clock_(clock) {}
 
 DesktopPixel PointerInjector::penPixel() const {
-  const uint64_t packed = penPixel_.Load();
-  return {static_cast<int32_t>(static_cast<uint32_t>(packed >> 32)), static_cast<int32_t>(static_cast<uint32_t>(packed))};
+  const uint64_t packed = penPoint_.Load();
+  const AbsolutePoint p{static_cast<int32_t>(static_cast<uint32_t>(packed >> 32)),
+                        static_cast<int32_t>(static_cast<uint32_t>(packed))};
+  // The placement the point was sent over; one changed since then moves the indicator with it.
+  return PixelOf(p, placement_.spansMonitors.Load() ? placement_.desktop.Get() : placement_.board.Get());
 }
 
 void PointerInjector::ResetDialogState() {
@@ -192,15 +195,11 @@ void PointerInjector::Send(uint32_t flags, AbsolutePoint p) {
   if ((flags & mouse_flags::kLeftUp) != 0) leftHeld_ = false;
   // Every rule above works on the board's monitor; only the event that leaves is moved onto the
   // desktop of several monitors.
-  const Monitor board = placement_.board.Get();
-  Monitor over = board;
   if (placement_.spansMonitors.Load()) {
     flags |= mouse_flags::kVirtualDesk;
-    over = placement_.desktop.Get();
-    p = OnVirtualDesktop(p, board, over);
+    p = OnVirtualDesktop(p, placement_.board.Get(), placement_.desktop.Get());
   }
-  const DesktopPixel pixel = PixelOf(p, over);
-  penPixel_ = (uint64_t{static_cast<uint32_t>(pixel.x)} << 32) | static_cast<uint32_t>(pixel.y);
+  penPoint_ = (uint64_t{static_cast<uint32_t>(p.x)} << 32) | static_cast<uint32_t>(p.y);
   QVX_DEBUG_LOG("inject mouse %04X %d %d", flags, p.x, p.y);
   input_.SendMouse(flags, p.x, p.y);
 }

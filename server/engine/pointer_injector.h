@@ -51,7 +51,7 @@ class PointerInjector {
   void ResetDialogState();
 
   // The pixel of the last event sent, for the user-interface thread: where the pen is on a desktop
-  // whose cursor cannot be read. (0, 0) before the first.
+  // whose cursor cannot be read. The corner of the board's monitor (or desktop) before the first.
   DesktopPixel penPixel() const;
 
   // For tests and diagnostics.
@@ -94,8 +94,9 @@ class PointerInjector {
   // The dialog's part, cleared from the UI thread, so shared.
   Shared<uint8_t> lastButton_{0};
   Shared<int32_t> dragMoves_{0};
-  // x in the high half, y in the low: one store, so a reader never takes x and y of two events.
-  Shared<uint64_t> penPixel_{0};
+  // The last event's point as sent, x in the high half, y in the low: one store, so a reader never
+  // takes x and y of two events. The pixel is made from it only when asked for.
+  Shared<uint64_t> penPoint_{0};
 
   // The part that lives as long as the program.
   AbsolutePoint previous_;
