@@ -156,20 +156,10 @@ at 12800
 shot target_4
 target_at target_4 $t1x $t3y
 at 14000
-cfg="$dir/home/Documents/Velmora Files/qvx.cfg"
-poll 2000 '[ -f "$cfg" ]' || fail "no calibration file"
-cp "$cfg" "$artifacts/qvx.cfg"
-grep -q "^ScreenX=$mon_w" "$cfg" && grep -q "^ScreenY=$mon_h" "$cfg" || fail "the file holds another size"
-if [ "$mode" = two ]; then
-  grep -q "^MonitorX=1024" "$cfg" && grep -q "^MonitorY=0" "$cfg" || fail "the file lacks the monitor's corner"
-fi
+check_saved_calibration "$dir/home/Documents/Velmora Files/qvx.cfg" "$artifacts" "$([ "$mode" = two ] && echo "1024 0")"
 
 # --- the taps: each lands where the board touched, within a few pixels
-tap() {  # BOARD_X BOARD_Y N
-  poll 3000 "grep -q '^release 1 ' '$taps' && [ \$(grep -c '^release 1 ' '$taps') -ge $3 ]" || fail "no tap $3"
-  got=$(grep '^release 1 ' "$taps" | sed -n "${3}p")
-  check_tap "$3" "$1" "$2" "$(echo "$got" | cut -d' ' -f3)" "$(echo "$got" | cut -d' ' -f4)"
-}
+tap() { check_nth_tap "$taps" "$@"; }  # BOARD_X BOARD_Y N
 at 15500
 tap 2048 2048 1
 at 16500

@@ -115,6 +115,25 @@ check_tap() {  # N BX BY GX GY
   [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "tap $1 is off by ($dx, $dy)"
 }
 
+# Tap N of the board's, touched at board (BX, BY), as the Nth left release in the logger's LOG:
+# waits for it, then checks it as check_tap does.
+check_nth_tap() {  # LOG BX BY N
+  poll 3000 "grep -q '^release 1 ' '$1' && [ \$(grep -c '^release 1 ' '$1') -ge $4 ]" || fail "no tap $4"
+  got=$(grep '^release 1 ' "$1" | sed -n "${4}p")
+  check_tap "$4" "$2" "$3" "$(echo "$got" | cut -d' ' -f3)" "$(echo "$got" | cut -d' ' -f4)"
+}
+
+# The calibration file that a calibration of the board's monitor (mon_w x mon_h) saved, kept as
+# ARTIFACTS/qvx.cfg; with CORNER ("X Y") the monitor's corner it must hold.
+check_saved_calibration() {  # FILE ARTIFACTS [CORNER]
+  saved=$1
+  poll 2000 '[ -f "$saved" ]' || fail "no calibration file"
+  cp "$1" "$2/qvx.cfg"
+  grep -q "^ScreenX=$mon_w" "$1" && grep -q "^ScreenY=$mon_h" "$1" || fail "the file holds another size"
+  [ -z "${3:-}" ] || { grep -q "^MonitorX=${3% *}" "$1" && grep -q "^MonitorY=${3#* }" "$1"; } ||
+    fail "the file lacks the monitor's corner"
+}
+
 # The tray host: an X system tray of WIDTH x HEIGHT at the top right, where the programs dock their
 # icons; its place in tray_x, tray_y, tray_w, tray_h.
 tray_x=0 tray_y=0 tray_w=0 tray_h=0
